@@ -1,0 +1,63 @@
+#include "engine/device/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include "engine/core/Settings.h"
+#include "engine/device/Device.h"
+#include "engine/storage/Paths.h"
+
+namespace engine {
+
+int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& error) {
+    CLI::App cli{"Knockout Run"};
+    std::string dataDir, contentDir, archiveDir, lang, ads = "always", script, testStage, mode;
+    int stage = 0;
+    bool autoplay = false, events = false;
+    cli.add_flag("--headless", options.headless, "run without a window");
+    cli.add_option("--frames", options.frames, "number of frames to run (headless default 600)");
+    cli.add_option("--seed", options.seed, "seed of the random source");
+    cli.add_option("--step", options.step, "headless real time step in seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--scene", options.scene, "first scene (default: the loading scene)");
+    cli.add_option("--data-dir", dataDir, "player data folder");
+    cli.add_option("--content", contentDir, "content folder");
+    cli.add_option("--archives", archiveDir, "folder of the stage archives");
+    cli.add_option("--lang", lang, "language code overriding the system language");
+    cli.add_option("--ads", ads, "ad fill: always, never or flaky")->check(CLI::IsMember({"always", "never", "flaky"}));
+    cli.add_flag("--autoplay", autoplay, "a bot plays through touches");
+    cli.add_option("--stage", stage, "start at this stage number");
+    cli.add_option("--mode", mode, "game mode: stage or timeattack")->check(CLI::IsMember({"stage", "timeattack"}));
+    cli.add_option("--script", script, "JSON list of timed touches to replay");
+    cli.add_option("--test-stage", testStage, "play one stage template file directly");
+    cli.add_option("--screenshot", options.screenshot, "write the last rendered frame as PNG");
+    cli.add_option("--width", options.width, "window width");
+    cli.add_option("--height", options.height, "window height");
+    cli.add_flag("--events", events, "print the stored analytics events as JSON lines and exit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return 2;
+    }
+    if (!dataDir.empty()) Paths::setDataDir(dataDir);
+    if (!contentDir.empty()) Paths::setContentDir(contentDir);
+    if (!archiveDir.empty()) Paths::setArchiveDir(archiveDir);
+    if (!lang.empty()) Device::setLanguageOverride(lang);
+    if (!testStage.empty()) {
+        Device::setEditor(true);
+        Settings::set("testStage", testStage);
+    }
+    Settings::set("ads", ads);
+    Settings::set("autoplay", autoplay ? "1" : "0");
+    Settings::set("headless", options.headless ? "1" : "0");
+    Settings::set("seed", std::to_string(options.seed));
+    if (stage > 0) Settings::set("stage", std::to_string(stage));
+    if (!mode.empty()) Settings::set("mode", mode);
+    if (!script.empty()) Settings::set("script", script);
+    if (events) Settings::set("events", "1");
+    if (!options.screenshot.empty()) Settings::set("screenshot", options.screenshot);
+    return -1;
+}
+
+}  // namespace engine

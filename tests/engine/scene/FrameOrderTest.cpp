@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+void note(const std::string& s) {
+    if (journal) journal->push_back(s);
+}
+
+class Recorder : public Component {
+public:
+    void awake() override { note("awake"); }
+    void onEnable() override { note("onEnable"); }
+    void start() override { note("start"); }
+    void fixedUpdate() override { note("fixedUpdate"); }
+    void update() override {
+        note("update");
+        if (!started) {
+            started = true;
+            startRoutine("tick", tick());
+        }
+    }
+    void lateUpdate() override { note("lateUpdate"); }
+    void onDisable() override { note("onDisable"); }
+    void onDestroy() override { note("onDestroy"); }
+    Routine tick() {
+        for (;;) {
+            co_await nextFrame();
+            note("routine");
+        }
+    }
+    bool started = false;
+};
+
+class PhaseSystem : public SceneSystem {
+public:
+    explicit PhaseSystem(Scene&) {}
+    void onInput(Scene&) override { note("input"); }
+    void onFixedStep(Scene&, float) override { note("physics"); }
+    void onAnimate(Scene&, float) override { note("animate"); }
+    void onRender(Scene&) override { note("render"); }
+    void onEndFrame(Scene&) override { note("endFrame"); }
+};
+
+class FrameOrder : public ::testing::Test {
+protected:
+    void SetUp() override { journal = &log; }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> log;
+};
+
+TEST_F(FrameOrder, PhasesRunInTheDocumentedOrder) {
+    Scene scene;
+    scene.system<PhaseSystem>();
+    scene.clock().fixedDeltaTime = 1.0f / 60.0f;
+    GameObject* o = scene.createObject("o");
+    o->addComponent<Recorder>();
+    EXPECT_EQ(log, (std::vector<std::string>{"awake", "onEnable"}));
+
+    log.clear();
+    scene.frame(1.0 / 60.0);  // first frame: start, no routine yet (started in update, waits a frame)
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "start", "fixedUpdate", "physics", "update", "animate",
+                                             "lateUpdate", "render", "endFrame"}));
+    log.clear();
+    scene.frame(1.0 / 60.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "fixedUpdate", "physics", "update", "routine", "animate",
+                                             "lateUpdate", "render", "endFrame"}));
+}
+
+TEST_F(FrameOrder, NoFixedStepWhileTimeIsStoppedAndSeveralWhenBehind) {
+    Scene scene;
+    scene.system<PhaseSystem>();
+    scene.createObject("o")->addComponent<Recorder>();
+    scene.clock().timeScale = 0;
+    log.clear();
+    scene.frame(0.1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "fixedUpdate"), 0);
+    scene.clock().timeScale = 1;
+    log.clear();
+    scene.frame(0.1);  // 0.1 s at a 0.02 s step: five steps
+    EXPECT_EQ(std::count(log.begin(), log.end(), "physics"), 5);
+}
+
+TEST_F(FrameOrder, DeltaTimeIsCappedAndScaled) {
+    Scene scene;
+    scene.clock().timeScale = 0.5f;
+    scene.frame(2.0);
+    EXPECT_FLOAT_EQ(scene.clock().deltaTime, (1.0f / 3.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(scene.clock().unscaledDeltaTime, 2.0f);
+}
+
+TEST_F(FrameOrder, DestructionHappensAtTheEndOfTheFrame) {
+    Scene scene;
+    GameObject* o = scene.createObject("doomed");
+    o->addComponent<Recorder>();
+    Ref<GameObject> ref(o);
+    scene.frame(1.0 / 60.0);
+    log.clear();
+    scene.destroy(o);
+    EXPECT_TRUE(ref) << "still alive until the frame ends";
+    EXPECT_TRUE(o->destroying());
+    scene.frame(1.0 / 60.0);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "update"), 0) << "a doomed object gets no more updates";
+    EXPECT_EQ(log, (std::vector<std::string>{"onDisable", "onDestroy"}));
+}
+
+TEST_F(FrameOrder, DelayedDestructionCountsScaledTime) {
+    Scene scene;
+    Ref<GameObject> ref(scene.createObject("later"));
+    scene.destroy(ref.get(), 0.5f);
+    for (int i = 0; i < 29; ++i) scene.frame(1.0 / 60.0);
+    EXPECT_TRUE(ref);
+    scene.clock().timeScale = 0;
+    for (int i = 0; i < 30; ++i) scene.frame(1.0 / 60.0);
+    EXPECT_TRUE(ref) << "stopped time does not count";
+    scene.clock().timeScale = 1;
+    scene.frame(1.0 / 60.0);
+    scene.frame(1.0 / 60.0);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(FrameOrder, DestroyingAParentDestroysChildrenAndTheirComponents) {
+    Scene scene;
+    GameObject* parent = scene.createObject("parent");
+    GameObject* child = scene.createObject("child", parent);
+    Ref<Recorder> comp(child->addComponent<Recorder>());
+    Ref<GameObject> childRef(child);
+    scene.destroy(parent);
+    scene.frame(1.0 / 60.0);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(FrameOrder, InactiveObjectsAwakeWhenFirstActivated) {
+    Scene scene;
+    GameObject* o = scene.createObject("o");
+    o->setActive(false);
+    o->addComponent<Recorder>();
+    scene.frame(1.0 / 60.0);
+    EXPECT_TRUE(log.empty());
+    o->setActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"awake", "onEnable"}));
+    log.clear();
+    o->setActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"onDisable"}));
+}
+
+}  // namespace
