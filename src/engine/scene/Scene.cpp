@@ -271,6 +271,10 @@ void Scene::destroyNow(GameObject* root) {
         }
         n->markDead();
     }
+    // Drop doomed components from the start queue while their memory is still valid.
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return !c->alive(); }),
+                        pendingStart_.end());
     if (root->parent_) {
         auto& s = root->parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());
@@ -300,12 +304,6 @@ void Scene::destroyMarked() {
         if (!gone) destroyNow(o);
     }
     markedForDestroy_.clear();
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [this](Component* c) {
-                                           return c->sceneIndex_ >= components_.size() ||
-                                                  components_[c->sceneIndex_] != c;
-                                       }),
-                        pendingStart_.end());
 }
 
 void Scene::compactComponents() {
