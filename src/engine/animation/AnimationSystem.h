@@ -1,0 +1,32 @@
+#pragma once
+// The scene's animator phase: advances every active, enabled Animator once per frame with the
+// frame's scaled step (after routines, before lateUpdate). Animators register themselves when
+// enabled and leave when disabled or destroyed; an animator enabled during the phase starts
+// with the next frame.
+#include <cstddef>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class Animator;
+
+class AnimationSystem : public SceneSystem {
+public:
+    explicit AnimationSystem(Scene& scene);
+    void onAnimate(Scene& scene, float dt) override;
+
+    void add(Animator* animator);
+    void remove(Animator* animator);
+    size_t animatorCount() const { return animators_.size() - holes_; }
+
+private:
+    void compact();
+
+    std::vector<Animator*> animators_;
+    size_t holes_ = 0;
+    bool animating_ = false;
+};
+
+}  // namespace engine

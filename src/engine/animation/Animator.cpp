@@ -1,0 +1,452 @@
+#include "engine/animation/Animator.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/PropertyAnimatable.h"
+#include "engine/animation/RootMotionReceiver.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+namespace {
+
+constexpr uint8_t kPosition = 1;
+constexpr uint8_t kRotation = 2;
+constexpr uint8_t kScale = 4;
+
+// Content warnings are said once per controller and name, not once per animator using it.
+bool firstWarning(const std::string& key) {
+    static std::unordered_set<std::string> said;
+    return said.insert(key).second;
+}
+
+const char* typeName(ParameterType t) {
+    switch (t) {
+        case ParameterType::Float: return "float";
+        case ParameterType::Int: return "int";
+        case ParameterType::Bool: return "bool";
+        case ParameterType::Trigger: return "trigger";
+    }
+    return "?";
+}
+
+const std::string& emptyString() {
+    static const std::string s;
+    return s;
+}
+
+}  // namespace
+
+void Animator::reflect(Reflector<Animator>& r) {
+    r.field("controller", &Animator::controller)
+        .field("speed", &Animator::speed)
+        .field("alwaysAnimate", &Animator::alwaysAnimate)
+        .field("keepStateOnDisable", &Animator::keepStateOnDisable);
+    r.method("setTrigger", &Animator::setTrigger)
+        .method("resetTrigger", &Animator::resetTrigger)
+        .method("play", static_cast<void (Animator::*)(const std::string&)>(&Animator::play));
+}
+
+void Animator::awake() {}
+
+void Animator::onEnable() {
+    if (Scene* s = scene()) s->system<AnimationSystem>().add(this);
+    if (needsRestart_ || !keepStateOnDisable || bound_ != controller.asset) restart();
+}
+
+void Animator::onDisable() {
+    if (system_) system_->remove(this);
+}
+
+void Animator::onDestroy() {
+    if (system_) system_->remove(this);
+}
+
+void Animator::restart() {
+    needsRestart_ = false;
+    bound_ = controller.asset;
+    rebind();
+    playback_.reset(bound_.get());
+    lastRootMotion_ = Vector3(0);
+}
+
+void Animator::setController(const ControllerRef& ref) {
+    controller = ref;
+    needsRestart_ = true;
+    if (gameObject() && gameObject()->activeInHierarchy()) restart();
+}
+
+// ---- binding ---------------------------------------------------------------------------------
+
+GameObject* Animator::resolvePath(const std::string& path) const {
+    GameObject* self = gameObject();
+    if (!self) return nullptr;
+    if (path.empty()) return self;
+    if (path.find('/') != std::string::npos) return self->findChild(path);
+    if (GameObject* direct = self->findChild(path)) return direct;
+    return self->findDescendant(path);
+}
+
+int Animator::slotFor(GameObject* node) {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].node.get() == node) return static_cast<int>(i);
+    BoneSlot s;
+    s.node = node;
+    s.transform = &node->transform();
+    s.bindPosition = s.transform->localPosition();
+    s.bindRotation = s.transform->localRotation();
+    s.bindScale = s.transform->localScale();
+    slots_.push_back(s);
+    return static_cast<int>(slots_.size() - 1);
+}
+
+void Animator::bindProperty(const PropertyTrack& track, PropertyBinding& out) {
+    GameObject* node = resolvePath(track.path);
+    if (!node) return;
+    out.track = &track;
+    out.node = node;
+    if (track.property == AnimatedProperty::Active) return;
+    for (const auto& c : node->components()) {
+        auto* w = dynamic_cast<PropertyAnimatable*>(c.get());
+        if (w && !c->removed() && w->acceptsAnimatedProperty(track.property)) {
+            out.widget = w;
+            out.widgetComponent = c.get();
+            return;
+        }
+    }
+    if (track.property == AnimatedProperty::Alpha) {
+        if (firstWarning("alpha|" + bound_->name + "|" + track.path))
+            logWarn("controller '{}': no component on \"{}\" takes an animated alpha", bound_->name, track.path);
+        out.track = nullptr;
+        out.node.reset();
+    }
+}
+
+void Animator::rebind() {
+    // Rest poses are taken the first time a node is bound, so rebinding an animated model keeps them.
+    bindings_.clear();
+    receiverScanCount_ = static_cast<size_t>(-1);
+    receivers_.clear();
+    slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const BoneSlot& s) { return !s.node; }),
+                 slots_.end());
+    for (BoneSlot& s : slots_) s.animatedMask = 0;
+    if (!bound_ || !gameObject()) return;
+    bindings_.resize(bound_->states.size());
+    for (size_t si = 0; si < bound_->states.size(); ++si) {
+        const AnimationClip& clip = *bound_->states[si].clip;
+        StateBinding& b = bindings_[si];
+        b.bones.reserve(clip.bones.size());
+        for (const BoneTrack& track : clip.bones) {
+            GameObject* node = resolvePath(track.path);
+            if (!node) {
+                if (firstWarning("bone|" + bound_->name + "|" + clip.name + "|" + track.path))
+                    logWarn("clip '{}' of controller '{}': no node \"{}\" below \"{}\"", clip.name, bound_->name,
+                            track.path, gameObject()->name);
+                continue;
+            }
+            const int slot = slotFor(node);
+            slots_[static_cast<size_t>(slot)].animatedMask |= static_cast<uint8_t>(
+                (track.position.empty() ? 0 : kPosition) | (track.rotation.empty() ? 0 : kRotation) |
+                (track.scale.empty() ? 0 : kScale));
+            b.bones.push_back({slot, &track});
+        }
+        for (const PropertyTrack& track : clip.properties) {
+            PropertyBinding pb;
+            bindProperty(track, pb);
+            if (pb.track) b.properties.push_back(std::move(pb));
+        }
+    }
+    poseCurrent_.assign(slots_.size(), PoseSample{});
+    poseFading_.assign(slots_.size(), PoseSample{});
+    pendingEvents_.reserve(16);
+}
+
+// ---- parameters ------------------------------------------------------------------------------
+
+void Animator::warnOnce(const std::string& key, const std::string& message) const {
+    if (firstWarning(key)) logWarn("{}", message);
+}
+
+int Animator::parameterFor(const std::string& name, ParameterType type, bool forWrite) const {
+    if (forWrite && (needsRestart_ || bound_ != controller.asset)) const_cast<Animator*>(this)->restart();
+    if (!bound_) return -1;
+    const int i = bound_->parameterIndex(name);
+    if (i < 0) {
+        warnOnce("param|" + bound_->name + "|" + name,
+                 "controller '" + bound_->name + "' has no parameter \"" + name + "\"");
+        return -1;
+    }
+    const ParameterType actual = bound_->parameters[static_cast<size_t>(i)].type;
+    if (actual != type) {
+        warnOnce("paramtype|" + bound_->name + "|" + name, "controller '" + bound_->name + "': parameter \"" + name +
+                                                                "\" is a " + typeName(actual) + ", not a " +
+                                                                typeName(type));
+        return -1;
+    }
+    return i;
+}
+
+void Animator::setTrigger(const std::string& name) {
+    const int i = parameterFor(name, ParameterType::Trigger, true);
+    if (i >= 0) playback_.setValue(i, 1);
+}
+
+void Animator::resetTrigger(const std::string& name) {
+    const int i = parameterFor(name, ParameterType::Trigger, true);
+    if (i >= 0) playback_.setValue(i, 0);
+}
+
+void Animator::setBool(const std::string& name, bool value) {
+    const int i = parameterFor(name, ParameterType::Bool, true);
+    if (i >= 0) playback_.setValue(i, value ? 1.0f : 0.0f);
+}
+
+void Animator::setInteger(const std::string& name, int value) {
+    const int i = parameterFor(name, ParameterType::Int, true);
+    if (i >= 0) playback_.setValue(i, static_cast<float>(value));
+}
+
+void Animator::setFloat(const std::string& name, float value) {
+    const int i = parameterFor(name, ParameterType::Float, true);
+    if (i >= 0) playback_.setValue(i, value);
+}
+
+bool Animator::getBool(const std::string& name) const {
+    const int i = parameterFor(name, ParameterType::Bool, false);
+    return i >= 0 && playback_.value(i) != 0;
+}
+
+int Animator::getInteger(const std::string& name) const {
+    const int i = parameterFor(name, ParameterType::Int, false);
+    return i >= 0 ? static_cast<int>(playback_.value(i)) : 0;
+}
+
+float Animator::getFloat(const std::string& name) const {
+    const int i = parameterFor(name, ParameterType::Float, false);
+    return i >= 0 ? playback_.value(i) : 0.0f;
+}
+
+bool Animator::isTriggerSet(const std::string& name) const {
+    const int i = parameterFor(name, ParameterType::Trigger, false);
+    return i >= 0 && playback_.value(i) != 0;
+}
+
+bool Animator::hasParameter(const std::string& name) const {
+    const AnimatorController* c = bound_ ? bound_.get() : controller.get();
+    return c && c->parameterIndex(name) >= 0;
+}
+
+// ---- states ----------------------------------------------------------------------------------
+
+void Animator::play(const std::string& state) { play(state, 0); }
+
+void Animator::play(const std::string& state, float normalizedTime) {
+    if (needsRestart_ || bound_ != controller.asset) restart();
+    if (!bound_) return;
+    const int i = bound_->stateIndex(state);
+    if (i < 0) {
+        warnOnce("state|" + bound_->name + "|" + state, "controller '" + bound_->name + "' has no state \"" + state + "\"");
+        return;
+    }
+    playback_.play(i, normalizedTime, *this);
+}
+
+void Animator::crossFade(const std::string& state, float duration) {
+    if (needsRestart_ || bound_ != controller.asset) restart();
+    if (!bound_) return;
+    const int i = bound_->stateIndex(state);
+    if (i < 0) {
+        warnOnce("state|" + bound_->name + "|" + state, "controller '" + bound_->name + "' has no state \"" + state + "\"");
+        return;
+    }
+    playback_.crossFade(i, duration, *this);
+}
+
+bool Animator::hasState(const std::string& state) const {
+    const AnimatorController* c = bound_ ? bound_.get() : controller.get();
+    return c && c->stateIndex(state) >= 0;
+}
+
+bool Animator::currentStateIs(const std::string& fullName) const { return currentStateName() == fullName; }
+
+const std::string& Animator::currentStateName() const {
+    const int s = playback_.current().state;
+    if (!bound_ || s < 0) return emptyString();
+    return bound_->states[static_cast<size_t>(s)].fullName;
+}
+
+float Animator::currentNormalizedTime() const { return playback_.current().normalized; }
+
+void Animator::onPlaybackEvent(const AnimationEvent& event) { pendingEvents_.push_back(&event); }
+
+void Animator::onPlaybackStateExit(int state) {
+    const AnimatorState& s = bound_->states[static_cast<size_t>(state)];
+    for (const auto& b : s.behaviours) b->onStateExit(*this, s);
+}
+
+void Animator::onPlaybackStateEnter(int state) {
+    // A fresh pass of the state sets its active flags again.
+    for (PropertyBinding& p : bindings_[static_cast<size_t>(state)].properties) p.lastActive = -1;
+    // Hold the controller: a hook may swap it.
+    const std::shared_ptr<const AnimatorController> keep = bound_;
+    const AnimatorState& s = keep->states[static_cast<size_t>(state)];
+    for (const auto& b : s.behaviours) b->onStateEnter(*this, s);
+}
+
+// ---- the step --------------------------------------------------------------------------------
+
+void Animator::step(float dt) {
+    if (!controller.asset) return;
+    if (needsRestart_ || bound_ != controller.asset) restart();
+    GameObject* self = gameObject();
+    if (!self || self->destroying()) return;
+    // Keeps the clips of the pending events alive whatever the hooks and handlers do.
+    const std::shared_ptr<const AnimatorController> keep = bound_;
+    pendingEvents_.clear();
+    playback_.advance(dt, speed, *this);
+    if (bound_ != keep) {
+        // A hook swapped the controller: its first pose comes with the next step.
+        dispatchEvents();
+        return;
+    }
+    applyPose();
+    applyProperties();
+    deliverRootMotion();
+    dispatchEvents();
+}
+
+void Animator::samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out) {
+    for (PoseSample& p : out) p.mask = 0;
+    if (play.state < 0) return;
+    for (const TrackBinding& b : bindings_[static_cast<size_t>(play.state)].bones) {
+        PoseSample& p = out[static_cast<size_t>(b.slot)];
+        const BoneTrack& t = *b.track;
+        if (!t.position.empty()) {
+            p.position = t.position.sample(play.time);
+            p.mask |= kPosition;
+        }
+        if (!t.rotation.empty()) {
+            p.rotation = t.rotation.sample(play.time);
+            p.mask |= kRotation;
+        }
+        if (!t.scale.empty()) {
+            p.scale = t.scale.sample(play.time);
+            p.mask |= kScale;
+        }
+    }
+}
+
+void Animator::applyPose() {
+    if (slots_.empty()) return;
+    const bool fading = playback_.inTransition() && playback_.fading().state >= 0;
+    const float w = playback_.currentWeight();
+    samplePose(playback_.current(), poseCurrent_);
+    if (fading) samplePose(playback_.fading(), poseFading_);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        BoneSlot& slot = slots_[i];
+        if (!slot.node) continue;
+        // Channels no clip of the controller animates stay the game's to set.
+        const uint8_t channels = slot.animatedMask;
+        const PoseSample& cur = poseCurrent_[i];
+        Vector3 pos = (cur.mask & kPosition) ? cur.position : slot.bindPosition;
+        Quaternion rot = (cur.mask & kRotation) ? cur.rotation : slot.bindRotation;
+        Vector3 scl = (cur.mask & kScale) ? cur.scale : slot.bindScale;
+        if (fading) {
+            const PoseSample& f = poseFading_[i];
+            const Vector3 fpos = (f.mask & kPosition) ? f.position : slot.bindPosition;
+            const Quaternion frot = (f.mask & kRotation) ? f.rotation : slot.bindRotation;
+            const Vector3 fscl = (f.mask & kScale) ? f.scale : slot.bindScale;
+            pos = fpos + (pos - fpos) * w;
+            rot = glm::slerp(frot, rot, w);
+            scl = fscl + (scl - fscl) * w;
+        }
+        Transform& t = *slot.transform;
+        if ((channels & kPosition) && t.localPosition() != pos) t.setLocalPosition(pos);
+        if ((channels & kRotation) && t.localRotation() != rot) t.setLocalRotation(rot);
+        if ((channels & kScale) && t.localScale() != scl) t.setLocalScale(scl);
+    }
+}
+
+void Animator::applyProperties() {
+    const int s = playback_.current().state;
+    if (s < 0) return;
+    const float time = playback_.current().time;
+    for (PropertyBinding& p : bindings_[static_cast<size_t>(s)].properties) {
+        GameObject* node = p.node.get();
+        if (!node) continue;
+        const Vector3 v = p.track->values.sample(time);
+        switch (p.track->property) {
+            case AnimatedProperty::Active: {
+                const float on = v.x >= 0.5f ? 1.0f : 0.0f;
+                if (p.lastActive != on) {
+                    p.lastActive = on;
+                    node->setActive(on != 0);
+                }
+                break;
+            }
+            case AnimatedProperty::Position:
+            case AnimatedProperty::Scale:
+            case AnimatedProperty::Alpha:
+                if (p.widget) {
+                    if (p.widgetComponent) p.widget->setAnimatedProperty(p.track->property, v);
+                } else if (p.track->property == AnimatedProperty::Position) {
+                    node->transform().setLocalPosition(v);
+                } else if (p.track->property == AnimatedProperty::Scale) {
+                    node->transform().setLocalScale(v);
+                }
+                break;
+        }
+        if (!gameObject()->activeInHierarchy()) return;  // the track switched this animator's object off
+    }
+}
+
+void Animator::refreshReceivers() {
+    bool stale = gameObject()->components().size() != receiverScanCount_;
+    for (const Receiver& r : receivers_)
+        if (!r.component || r.component->removed()) stale = true;
+    if (!stale) return;
+    receivers_.clear();
+    for (const auto& c : gameObject()->components()) {
+        if (c->removed()) continue;
+        if (auto* r = dynamic_cast<RootMotionReceiver*>(c.get())) receivers_.push_back({Ref<Component>(c.get()), r});
+    }
+    receiverScanCount_ = gameObject()->components().size();
+}
+
+void Animator::deliverRootMotion() {
+    const Vector3& local = playback_.rootDelta();
+    refreshReceivers();
+    if (receivers_.empty()) {
+        lastRootMotion_ = Vector3(0);  // discarded: nothing moves without a receiver
+        return;
+    }
+    const Transform& t = transform();
+    lastRootMotion_ = (local == Vector3(0)) ? Vector3(0) : t.rotation() * (t.lossyScale() * local);
+    for (size_t i = 0; i < receivers_.size(); ++i) {
+        Component* c = receivers_[i].component.get();
+        if (!c || c->removed() || !c->isActiveAndEnabled()) continue;
+        receivers_[i].receiver->onAnimatorMove(lastRootMotion_);
+        if (gameObject()->destroying()) return;
+    }
+}
+
+bool Animator::canDispatch() const {
+    const GameObject* self = gameObject();
+    return self && !removed() && !self->destroying() && self->activeInHierarchy() && enabled();
+}
+
+void Animator::dispatchEvents() {
+    for (size_t i = 0; i < pendingEvents_.size(); ++i) {
+        if (!canDispatch()) break;
+        const AnimationEvent& e = *pendingEvents_[i];
+        gameObject()->sendMessage(e.function, e.stringParameter, e.intParameter);
+    }
+    pendingEvents_.clear();
+}
+
+KNOCKOUT_COMPONENT(Animator);
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#pragma once
+// The animator component: plays a controller on the object it sits on and the nodes below it.
+//
+//   { "type": "Animator", "controller": "controller:fighter", "speed": 1, "alwaysAnimate": true }
+//
+// Every frame, in the scene's animator phase (after routines, before lateUpdate), the
+// AnimationSystem advances each active animator by the frame's scaled step (time scale 0 freezes it):
+// the state machine moves (AnimatorPlayback), the bones below are posed from the playing clips
+// (cross-faded during a transition), root motion goes to the RootMotionReceiver components on this
+// object (discarded without one), property tracks drive widgets and active flags, and the events
+// the clips passed call their function by name, with their string and integer, on every component
+// of this object (GameObject::sendMessage; components list such methods in reflect). Events stop as
+// soon as the object is being destroyed or deactivated, and none fire afterwards.
+//
+// Parameters are set by name; an unknown name or a wrong type is logged once and ignored. The
+// current state of layer 0 is tested by full name: currentStateIs("Base Layer.Damage").
+// Becoming active again restarts the controller from its entry state with default parameters
+// (unless keepStateOnDisable), so pooled objects replay their animation.
+// Culling: there is no off-screen culling, every animator always animates (alwaysAnimate is kept
+// for content that states it).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationRefs.h"
+#include "engine/animation/AnimatorPlayback.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+
+namespace engine {
+
+class RootMotionReceiver;
+class PropertyAnimatable;
+class AnimationSystem;
+
+class Animator : public Component, private AnimatorPlayback::Listener {
+public:
+    ControllerRef controller;
+    float speed = 1;
+    bool alwaysAnimate = true;
+    bool keepStateOnDisable = false;
+
+    static void reflect(Reflector<Animator>& r);
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // Parameters.
+    void setTrigger(const std::string& name);
+    void resetTrigger(const std::string& name);
+    void setBool(const std::string& name, bool value);
+    void setInteger(const std::string& name, int value);
+    void setFloat(const std::string& name, float value);
+    bool getBool(const std::string& name) const;
+    int getInteger(const std::string& name) const;
+    float getFloat(const std::string& name) const;
+    bool isTriggerSet(const std::string& name) const;
+    bool hasParameter(const std::string& name) const;
+
+    // States of layer 0, by name ("Damage") or full name ("Base Layer.Damage").
+    void play(const std::string& state);
+    void play(const std::string& state, float normalizedTime);
+    void crossFade(const std::string& state, float duration);
+    bool currentStateIs(const std::string& fullName) const;
+    // Full name of the current state ("Base Layer.Idle"); empty without a controller.
+    const std::string& currentStateName() const;
+    float currentNormalizedTime() const;
+    bool isInTransition() const { return playback_.inTransition(); }
+    bool hasState(const std::string& state) const;
+
+    void setController(const ControllerRef& ref);
+    const AnimatorController* controllerAsset() const { return controller.get(); }
+    void setAlwaysAnimate(bool on) { alwaysAnimate = on; }
+
+    // One animator step; the AnimationSystem calls it each frame with the scaled frame step.
+    void step(float dt);
+    // Re-reads the node paths of the controller's clips (after the hierarchy below changed).
+    void rebind();
+    // Root displacement of the last step, world space.
+    const Vector3& lastRootMotion() const { return lastRootMotion_; }
+
+private:
+    friend class AnimationSystem;
+
+    struct BoneSlot {
+        Ref<GameObject> node;
+        Transform* transform = nullptr;
+        Vector3 bindPosition{0.0f};
+        Quaternion bindRotation{1, 0, 0, 0};
+        Vector3 bindScale{1.0f};
+        uint8_t animatedMask = 0;
+    };
+    struct TrackBinding {
+        int slot = -1;
+        const BoneTrack* track = nullptr;
+    };
+    struct PropertyBinding {
+        const PropertyTrack* track = nullptr;
+        Ref<GameObject> node;
+        Ref<Component> widgetComponent;
+        PropertyAnimatable* widget = nullptr;
+        float lastActive = -1;
+    };
+    struct StateBinding {
+        std::vector<TrackBinding> bones;
+        std::vector<PropertyBinding> properties;
+    };
+    struct PoseSample {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+        uint8_t mask;  // 1 position, 2 rotation, 4 scale
+    };
+    struct Receiver {
+        Ref<Component> component;
+        RootMotionReceiver* receiver = nullptr;
+    };
+
+    void onPlaybackEvent(const AnimationEvent& event) override;
+    void onPlaybackStateExit(int state) override;
+    void onPlaybackStateEnter(int state) override;
+
+    void restart();
+    int slotFor(GameObject* node);
+    GameObject* resolvePath(const std::string& path) const;
+    void bindProperty(const PropertyTrack& track, PropertyBinding& out);
+    void samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out);
+    void applyPose();
+    void applyProperties();
+    void deliverRootMotion();
+    void refreshReceivers();
+    void dispatchEvents();
+    bool canDispatch() const;
+    int parameterFor(const std::string& name, ParameterType type, bool forWrite) const;
+    void warnOnce(const std::string& key, const std::string& message) const;
+
+    AnimatorPlayback playback_;
+    std::shared_ptr<const AnimatorController> bound_;
+    std::vector<BoneSlot> slots_;
+    std::vector<StateBinding> bindings_;
+    std::vector<PoseSample> poseCurrent_;
+    std::vector<PoseSample> poseFading_;
+    std::vector<const AnimationEvent*> pendingEvents_;
+    std::vector<Receiver> receivers_;
+    size_t receiverScanCount_ = static_cast<size_t>(-1);
+    Vector3 lastRootMotion_{0.0f};
+    mutable std::vector<std::string> warned_;
+    AnimationSystem* system_ = nullptr;
+    size_t systemIndex_ = 0;
+    bool needsRestart_ = true;
+};
+
+}  // namespace engine

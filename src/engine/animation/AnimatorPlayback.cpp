@@ -1,0 +1,161 @@
+#include "engine/animation/AnimatorPlayback.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void AnimatorPlayback::reset(const AnimatorController* controller) {
+    controller_ = controller;
+    values_.clear();
+    current_ = StatePlay{};
+    fading_ = StatePlay{};
+    inTransition_ = false;
+    entryPending_ = false;
+    rootDelta_ = Vector3(0);
+    if (!controller_) return;
+    values_.reserve(controller_->parameters.size());
+    for (const AnimatorParameter& p : controller_->parameters) values_.push_back(p.defaultValue);
+    current_.state = controller_->entryState;
+    entryPending_ = true;
+}
+
+float AnimatorPlayback::currentWeight() const {
+    if (!inTransition_ || fadeDuration_ <= 0) return 1;
+    return std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f);
+}
+
+void AnimatorPlayback::play(int state, float normalizedTime, Listener& listener) {
+    if (!controller_ || state < 0 || state >= static_cast<int>(controller_->states.size())) return;
+    entryPending_ = false;
+    enter(state, std::clamp(normalizedTime, 0.0f, 1.0f), 0, listener);
+}
+
+void AnimatorPlayback::crossFade(int state, float duration, Listener& listener) {
+    if (!controller_ || state < 0 || state >= static_cast<int>(controller_->states.size())) return;
+    entryPending_ = false;
+    enter(state, 0, duration, listener);
+}
+
+float AnimatorPlayback::stateSpeed(int state, float speed) const {
+    const AnimatorState& s = controller_->states[static_cast<size_t>(state)];
+    float v = s.speed * speed;
+    if (s.speedParameter >= 0) v *= values_[static_cast<size_t>(s.speedParameter)];
+    // Clips do not play backwards.
+    return v > 0 ? v : 0;
+}
+
+Vector3 AnimatorPlayback::advanceState(StatePlay& play, float dt, float speed, Listener& listener) {
+    const AnimatorState& s = controller_->states[static_cast<size_t>(play.state)];
+    const AnimationClip& clip = *s.clip;
+    const float delta = dt * stateSpeed(play.state, speed);
+    play.previousNormalized = play.normalized;
+    if (!(delta > 0)) return Vector3(0);
+    // The state decides looping; a clip shared by a looping and a one-shot state plays both ways.
+    const float from = play.time;
+    const AnimationClip::Step step =
+        clip.step(from, delta, s.loop, [&](const AnimationEvent& e) { listener.onPlaybackEvent(e); });
+    play.time = step.time;
+    play.normalized += delta / clip.length;
+    return clip.rootDelta(from, step.wraps, step.time);
+}
+
+void AnimatorPlayback::advance(float dt, float speed, Listener& listener) {
+    rootDelta_ = Vector3(0);
+    if (!controller_ || controller_->states.empty()) return;
+    if (entryPending_) {
+        entryPending_ = false;
+        listener.onPlaybackStateEnter(current_.state);
+        if (!controller_) return;  // the hook changed the controller
+    }
+    if (!(dt > 0)) return;
+    Vector3 currentDelta = advanceState(current_, dt, speed, listener);
+    if (inTransition_) {
+        fadeElapsed_ += dt;
+        const float w = currentWeight();
+        const Vector3 fadingDelta = advanceState(fading_, dt, speed, listener);
+        rootDelta_ = currentDelta * w + fadingDelta * (1 - w);
+        if (fadeElapsed_ >= fadeDuration_) {
+            inTransition_ = false;
+            fading_ = StatePlay{};
+        }
+    } else {
+        rootDelta_ = currentDelta;
+    }
+    evaluateTransitions(listener);
+}
+
+bool AnimatorPlayback::conditionsHold(const AnimatorTransition& t) const {
+    for (const AnimatorCondition& c : t.conditions) {
+        const float v = values_[static_cast<size_t>(c.parameter)];
+        bool ok = false;
+        switch (c.mode) {
+            case ConditionMode::If: ok = v != 0; break;
+            case ConditionMode::IfNot: ok = v == 0; break;
+            case ConditionMode::Greater: ok = v > c.threshold; break;
+            case ConditionMode::Less: ok = v < c.threshold; break;
+            case ConditionMode::Equals: ok = v == c.threshold; break;
+            case ConditionMode::NotEqual: ok = v != c.threshold; break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool AnimatorPlayback::exitTimeReached(const AnimatorTransition& t) const {
+    if (!t.hasExitTime) return true;
+    const bool loops = controller_->states[static_cast<size_t>(current_.state)].loop;
+    if (loops && t.exitTime < 1) {
+        // Once per cycle, at the moment the cycle passes the exit time.
+        return std::floor(current_.normalized - t.exitTime) > std::floor(current_.previousNormalized - t.exitTime);
+    }
+    return current_.normalized >= t.exitTime;
+}
+
+void AnimatorPlayback::evaluateTransitions(Listener& listener) {
+    for (const AnimatorTransition& t : controller_->anyStateTransitions) {
+        if (t.destination == current_.state && !t.canTransitionToSelf) continue;
+        if (conditionsHold(t) && exitTimeReached(t)) {
+            startTransition(t, listener);
+            return;
+        }
+    }
+    if (inTransition_) return;
+    for (const AnimatorTransition& t : controller_->states[static_cast<size_t>(current_.state)].transitions) {
+        if (conditionsHold(t) && exitTimeReached(t)) {
+            startTransition(t, listener);
+            return;
+        }
+    }
+}
+
+void AnimatorPlayback::startTransition(const AnimatorTransition& t, Listener& listener) {
+    for (const AnimatorCondition& c : t.conditions)
+        if (controller_->parameters[static_cast<size_t>(c.parameter)].type == ParameterType::Trigger)
+            values_[static_cast<size_t>(c.parameter)] = 0;
+    enter(t.destination, t.offset, t.duration, listener);
+}
+
+void AnimatorPlayback::enter(int state, float normalizedTime, float fade, Listener& listener) {
+    const int from = current_.state;
+    if (fade > 0 && from >= 0) {
+        fading_ = current_;
+        inTransition_ = true;
+        fadeElapsed_ = 0;
+        fadeDuration_ = fade;
+    } else {
+        inTransition_ = false;
+        fading_ = StatePlay{};
+    }
+    const AnimationClip& clip = *controller_->states[static_cast<size_t>(state)].clip;
+    current_ = StatePlay{};
+    current_.state = state;
+    current_.time = normalizedTime * clip.length;
+    current_.normalized = normalizedTime;
+    current_.previousNormalized = normalizedTime;
+    // Hooks last: they may set parameters or even play another state.
+    if (from >= 0) listener.onPlaybackStateExit(from);
+    listener.onPlaybackStateEnter(state);
+}
+
+}  // namespace engine

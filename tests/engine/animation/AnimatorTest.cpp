@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationLibrary.h"
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/PropertyAnimatable.h"
+#include "engine/animation/RootMotionReceiver.h"
+#include "engine/animation/StateBehaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+
+using namespace engine;
+
+namespace {
+
+// Receives animation events the way game components do: methods listed in reflect.
+class AnimTestEventSink : public Component {
+public:
+    std::vector<std::string> calls;
+    std::vector<std::string>* mirror = nullptr;  // outlives the component
+    bool destroyOnEvent = false;
+    static void reflect(Reflector<AnimTestEventSink>& r) {
+        r.method("aniEvent", &AnimTestEventSink::aniEvent).method("footR", &AnimTestEventSink::footR);
+    }
+    void aniEvent(const std::string& s, int i) {
+        calls.push_back(s + ":" + std::to_string(i));
+        if (mirror) mirror->push_back(calls.back());
+        if (destroyOnEvent) scene()->destroy(gameObject());
+    }
+    void footR() { calls.push_back("footR"); }
+};
+KNOCKOUT_COMPONENT(AnimTestEventSink);
+
+class MotionHook : public Component, public RootMotionReceiver {
+public:
+    Vector3 total{0.0f};
+    int calls = 0;
+    void onAnimatorMove(const Vector3& d) override {
+        total += d;
+        ++calls;
+    }
+};
+
+// A widget stand-in taking animated alpha (the real widgets implement the same interface).
+class FadeProbe : public Component, public PropertyAnimatable {
+public:
+    float alpha = 1;
+    bool acceptsAnimatedProperty(AnimatedProperty p) const override { return p == AnimatedProperty::Alpha; }
+    void setAnimatedProperty(AnimatedProperty, const Vector3& v) override { alpha = v.x; }
+};
+
+std::vector<std::string>* behaviourLog = nullptr;
+class AnimTestEnterHook : public StateBehaviour {
+public:
+    std::string label;
+    static void reflect(Reflector<AnimTestEnterHook>& r) { r.field("label", &AnimTestEnterHook::label); }
+    void onStateEnter(Animator&, const AnimatorState& s) override {
+        if (behaviourLog) behaviourLog->push_back("enter " + s.name + " " + label);
+    }
+    void onStateExit(Animator&, const AnimatorState& s) override {
+        if (behaviourLog) behaviourLog->push_back("exit " + s.name);
+    }
+};
+KNOCKOUT_STATE_BEHAVIOUR(AnimTestEnterHook);
+
+void addTestContent() {
+    AnimationLibrary::addClipFromText("at_idle", R"({"length": 1, "loop": true,
+        "bones": {"Arm": {"rotation": [[0, 0, 0, 0], [1, 90, 0, 0]]}},
+        "events": [{"time": 0.5, "function": "footR"}]})");
+    AnimationLibrary::addClipFromText("at_damage", R"({"length": 0.5,
+        "bones": {"Arm": {"rotation": [[0, 0, 0, 45]]}}})");
+    AnimationLibrary::addClipFromText("at_run", R"({"length": 1, "loop": true,
+        "rootMotion": [[0, 0, 0, 0], [1, 0, 0, 2]],
+        "bones": {"Body/Leg": {"position": [[0, 0, 0, 0], [0.5, 0, 1, 0], [1, 0, 0, 0]]}}})");
+    AnimationLibrary::addClipFromText("at_strike", R"({"length": 1,
+        "events": [{"time": 0.3, "function": "aniEvent", "string": "strike", "int": 1}]})");
+    AnimationLibrary::addClipFromText("at_double", R"({"length": 1, "events": [
+        {"time": 0.3, "function": "aniEvent", "string": "first"},
+        {"time": 0.3, "function": "aniEvent", "string": "second"}]})");
+    AnimationLibrary::addClipFromText("at_props", R"({"length": 1, "properties": [
+        {"path": "Icon", "property": "active", "keys": [[0, 1], [0.5, 0]]},
+        {"path": "", "property": "scale", "keys": [[0, 1, 1, 1], [1, 2, 2, 2]]},
+        {"path": "Label", "property": "alpha", "keys": [[0, 1], [1, 0]]}]})");
+    AnimationLibrary::addControllerFromText("anim_test", R"({
+      "parameters": [ {"name": "hit", "type": "trigger"}, {"name": "isMove", "type": "bool"},
+                      {"name": "rate", "type": "float", "default": 1} ],
+      "layers": [ { "name": "Base Layer", "entry": "Idle",
+        "states": [
+          {"name": "Idle", "clip": "at_idle",
+           "transitions": [ {"to": "Run", "conditions": ["isMove"], "duration": 0.2} ]},
+          {"name": "Run", "clip": "at_run", "speedParameter": "rate",
+           "transitions": [ {"to": "Idle", "conditions": ["!isMove"]} ]},
+          {"name": "Damage", "clip": "at_damage", "behaviours": [ {"type": "AnimTestEnterHook", "label": "ouch"} ],
+           "transitions": [ {"to": "Idle", "exitTime": 1} ]},
+          {"name": "Strike", "clip": "at_strike", "transitions": [ {"to": "Idle", "exitTime": 1} ]},
+          {"name": "Double", "clip": "at_double"},
+          {"name": "Props", "clip": "at_props"} ],
+        "anyState": [ {"to": "Damage", "conditions": ["hit"], "canTransitionToSelf": true} ] } ] })");
+}
+
+class AnimatorFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        addTestContent();
+        behaviourLog = &hooks;
+        scene.makeCurrent();
+    }
+    void TearDown() override { behaviourLog = nullptr; }
+
+    // A model: Model (Animator, sink) with Arm, Body/Leg, Icon, Label below it.
+    Animator* makeModel(const std::string& name = "Model") {
+        GameObject* o = scene.createObject(name);
+        scene.createObject("Arm", o);
+        GameObject* body = scene.createObject("Body", o);
+        scene.createObject("Leg", body);
+        scene.createObject("Icon", o);
+        scene.createObject("Label", o)->addComponent<FadeProbe>();
+        sink = o->addComponent<AnimTestEventSink>();
+        Animator* a = o->addComponent<Animator>();
+        a->setController(ControllerRef{AnimationLibrary::controller("anim_test")});
+        return a;
+    }
+
+    void run(float seconds, int fps) {
+        const int frames = static_cast<int>(seconds * static_cast<float>(fps) + 0.5f);
+        for (int i = 0; i < frames; ++i) scene.frame(1.0 / fps);
+    }
+
+    Scene scene;
+    AnimTestEventSink* sink = nullptr;
+    std::vector<std::string> hooks;
+};
+
+}  // namespace
+
+TEST_F(AnimatorFixture, TriggerEntersTheNamedStateWhileItPlays) {
+    Animator* a = makeModel();
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
+    run(0.1f, 60);
+    a->setTrigger("hit");
+    scene.frame(1.0 / 60);
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Damage"));
+    EXPECT_FALSE(a->currentStateIs("Damage")) << "the test is by full name";
+    run(0.4f, 60);
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Damage")) << "the 0.5 s clip is still playing";
+    run(0.2f, 60);
+    EXPECT_FALSE(a->currentStateIs("Base Layer.Damage"));
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
+    EXPECT_EQ(hooks, std::vector<std::string>({"enter Damage ouch", "exit Damage"}));
+}
+
+TEST_F(AnimatorFixture, TriggerSetTwiceFiresOneTransition) {
+    Animator* a = makeModel();
+    a->setTrigger("hit");
+    a->setTrigger("hit");
+    run(0.2f, 60);
+    EXPECT_EQ(hooks, std::vector<std::string>({"enter Damage ouch"}));
+    EXPECT_FALSE(a->isTriggerSet("hit"));
+    // Set again later, it restarts the state (the any-state transition may go to itself).
+    a->setTrigger("hit");
+    scene.frame(1.0 / 60);
+    EXPECT_EQ(hooks.size(), 3u);
+    EXPECT_NEAR(a->currentNormalizedTime(), 0.0f, 1e-6);
+}
+
+TEST_F(AnimatorFixture, EventAtPointThreeFiresOnceAtThirtyAndAHundredTwentyFps) {
+    for (int fps : {30, 120}) {
+        Scene s;
+        s.makeCurrent();
+        GameObject* o = s.createObject("M");
+        auto* events = o->addComponent<AnimTestEventSink>();
+        auto* a = o->addComponent<Animator>();
+        a->setController(ControllerRef{AnimationLibrary::controller("anim_test")});
+        a->play("Strike");
+        for (int i = 0; i < fps * 3 / 10 - 1; ++i) s.frame(1.0 / fps);
+        EXPECT_TRUE(events->calls.empty()) << fps << " fps: not before 0.3 s";
+        for (int i = 0; i < fps; ++i) s.frame(1.0 / fps);
+        EXPECT_EQ(events->calls, std::vector<std::string>({"strike:1"})) << fps << " fps";
+    }
+}
+
+TEST_F(AnimatorFixture, TimeScaleZeroFreezesStatesAndEvents) {
+    Animator* a = makeModel();
+    a->play("Strike");
+    scene.clock().timeScale = 0;
+    a->setTrigger("hit");
+    run(2.0f, 60);
+    EXPECT_TRUE(sink->calls.empty());
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Strike"));
+    EXPECT_TRUE(a->isTriggerSet("hit")) << "the trigger waits for time to run again";
+    EXPECT_NEAR(a->currentNormalizedTime(), 0.0f, 1e-6);
+    scene.clock().timeScale = 1;
+    scene.frame(1.0 / 60);
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Damage"));
+}
+
+TEST_F(AnimatorFixture, FrameThatStepsOverAnEventStillFiresItOnce) {
+    Animator* a = makeModel();
+    a->play("Strike");
+    scene.frame(0.25);  // 0 .. 0.25
+    scene.frame(0.25);  // 0.25 .. 0.5 passes 0.3
+    scene.frame(0.25);
+    EXPECT_EQ(sink->calls, std::vector<std::string>({"strike:1"}));
+}
+
+TEST_F(AnimatorFixture, NoEventsOnceTheObjectIsBeingDestroyed) {
+    Animator* a = makeModel();
+    std::vector<std::string> seen;
+    sink->mirror = &seen;
+    a->play("Strike");
+    run(0.25f, 60);
+    scene.destroy(a->gameObject());
+    scene.frame(0.1);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(AnimatorFixture, AHandlerThatDestroysTheObjectStopsTheRemainingEvents) {
+    Animator* a = makeModel();
+    std::vector<std::string> seen;
+    sink->mirror = &seen;
+    sink->destroyOnEvent = true;
+    Ref<GameObject> model = a->gameObject();
+    a->play("Double");
+    run(1.0f, 30);
+    EXPECT_FALSE(model) << "destroyed at the end of the frame";
+    EXPECT_EQ(seen, std::vector<std::string>({"first:0"}));
+}
+
+TEST_F(AnimatorFixture, RootMotionReachesTheHookOnly) {
+    Animator* a = makeModel();
+    GameObject* o = a->gameObject();
+    o->transform().setLocalEulerAngles({0, 90, 0});
+    auto* hook = o->addComponent<MotionHook>();
+    a->setBool("isMove", true);
+    scene.frame(1.0 / 60);
+    ASSERT_TRUE(a->currentStateIs("Base Layer.Run"));
+    run(1.0f, 60);
+    EXPECT_GT(hook->calls, 50);
+    // The clip moves 2 along local +z per second; the object faces +x. The cross-fade from Idle
+    // (no root motion) takes a little at the start.
+    EXPECT_GT(hook->total.x, 1.6f);
+    EXPECT_LT(hook->total.x, 2.05f);
+    EXPECT_NEAR(hook->total.z, 0.0f, 1e-4);
+    EXPECT_EQ(o->transform().position(), Vector3(0)) << "the animator itself moves nothing";
+}
+
+TEST_F(AnimatorFixture, WithoutAHookRootMotionIsDiscarded) {
+    Animator* a = makeModel();
+    a->setBool("isMove", true);
+    run(1.0f, 60);
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Run"));
+    EXPECT_EQ(a->gameObject()->transform().position(), Vector3(0));
+    EXPECT_EQ(a->lastRootMotion(), Vector3(0));
+}
+
+TEST_F(AnimatorFixture, BonesFollowTheClipsAndCrossFade) {
+    Animator* a = makeModel();
+    Transform& arm = a->gameObject()->findChild("Arm")->transform();
+    Transform& leg = a->gameObject()->findChild("Body/Leg")->transform();
+    run(0.5f, 60);
+    EXPECT_NEAR(angleBetween(arm.localRotation(), quatFromEuler({45, 0, 0})), 0.0f, 1.0f);
+    a->setBool("isMove", true);
+    scene.frame(1.0 / 60);
+    run(0.1f, 60);  // half of the 0.2 s fade into Run
+    EXPECT_NEAR(leg.localPosition().y, 0.5f * (0.1f / 0.5f) * 1.0f * 1.0f, 0.06f);
+    run(0.5f, 60);
+    EXPECT_NEAR(angleBetween(arm.localRotation(), Quaternion(1, 0, 0, 0)), 0.0f, 0.01f)
+        << "a bone the new state leaves alone returns to its rest pose";
+}
+
+TEST_F(AnimatorFixture, PropertyTracksDriveActiveScaleAndAlpha) {
+    Animator* a = makeModel();
+    GameObject* o = a->gameObject();
+    GameObject* icon = o->findChild("Icon");
+    icon->setActive(false);
+    a->play("Props");
+    scene.frame(0.25);
+    EXPECT_TRUE(icon->activeSelf());
+    EXPECT_NEAR(o->transform().localScale().x, 1.25f, 1e-4);
+    EXPECT_NEAR(o->findChild("Label")->getComponent<FadeProbe>()->alpha, 0.75f, 1e-4);
+    // Active follows the track only when the track changes, so game code may switch it meanwhile.
+    icon->setActive(false);
+    scene.frame(0.1);
+    EXPECT_FALSE(icon->activeSelf());
+    scene.frame(0.2);
+    EXPECT_FALSE(icon->activeSelf());
+    icon->setActive(true);
+    scene.frame(0.1);
+    EXPECT_TRUE(icon->activeSelf());
+}
+
+TEST_F(AnimatorFixture, SpeedParameterScalesTheState) {
+    Animator* a = makeModel();
+    a->setFloat("rate", 2);
+    a->setBool("isMove", true);
+    a->play("Run");
+    run(0.25f, 60);
+    EXPECT_NEAR(a->currentNormalizedTime(), 0.5f, 0.02f);
+}
+
+TEST_F(AnimatorFixture, ReactivationRestartsFromTheEntryState) {
+    Animator* a = makeModel();
+    a->setBool("isMove", true);
+    run(0.5f, 60);
+    ASSERT_TRUE(a->currentStateIs("Base Layer.Run"));
+    a->gameObject()->setActive(false);
+    scene.frame(1.0 / 60);
+    a->gameObject()->setActive(true);
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
+    EXPECT_FALSE(a->getBool("isMove"));
+}
+
+TEST_F(AnimatorFixture, DisabledAnimatorsAreNotAdvanced) {
+    Animator* a = makeModel();
+    Animator* b = makeModel("Other");
+    EXPECT_EQ(scene.system<AnimationSystem>().animatorCount(), 2u);
+    b->setEnabled(false);
+    EXPECT_EQ(scene.system<AnimationSystem>().animatorCount(), 1u);
+    a->play("Strike");
+    b->play("Strike");
+    run(0.5f, 60);
+    EXPECT_GT(a->currentNormalizedTime(), 0.4f);
+    EXPECT_EQ(b->currentNormalizedTime(), 0.0f);
+}
+
+TEST_F(AnimatorFixture, UnknownParametersAndStatesAreIgnored) {
+    Animator* a = makeModel();
+    a->setTrigger("nothing");
+    a->setInteger("hit", 3);  // wrong type
+    a->play("Nowhere");
+    run(0.1f, 60);
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
+    EXPECT_FALSE(a->isTriggerSet("hit"));
+}
+
+TEST_F(AnimatorFixture, TemplatesNameControllersByAssetReference) {
+    std::string error;
+    GameObject* proto = TemplateStore::addFromText("templates/test/animated", R"({
+        "name": "Animated", "components": [ {"type": "Animator", "controller": "controller:anim_test"} ],
+        "children": [ {"name": "Arm"} ] })", &error);
+    ASSERT_NE(proto, nullptr) << error;
+    GameObject* copy = scene.instantiate(*proto);
+    Animator* a = copy->getComponent<Animator>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->controllerAsset(), nullptr);
+    EXPECT_EQ(a->controllerAsset()->name, "anim_test");
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
+    run(0.5f, 60);
+    EXPECT_GT(angleBetween(copy->findChild("Arm")->transform().localRotation(), Quaternion(1, 0, 0, 0)), 30.0f);
+
+    GameObject* bad = TemplateStore::addFromText("templates/test/badanimated", R"({
+        "name": "Bad", "components": [ {"type": "Animator", "controller": "controller:no_such_controller"} ] })",
+                                                 &error);
+    EXPECT_EQ(bad, nullptr);
+    EXPECT_NE(error.find("no_such_controller"), std::string::npos) << error;
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/animation/AnimationClip.h"
+#include "engine/core/Error.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+std::shared_ptr<AnimationClip> clipOf(const char* text) { return AnimationClip::fromJson(json::parse(text), "test"); }
+
+// Steps a clip from 0 for `seconds` at `fps` and counts the events passed.
+int countEvents(const AnimationClip& clip, bool looping, float seconds, int fps) {
+    int fired = 0;
+    float t = 0;
+    const float dt = 1.0f / static_cast<float>(fps);
+    for (int i = 0; i < static_cast<int>(seconds * static_cast<float>(fps) + 0.5f); ++i)
+        t = clip.step(t, dt, looping, [&](const AnimationEvent&) { ++fired; }).time;
+    return fired;
+}
+
+}  // namespace
+
+TEST(AnimationClip, CurvesInterpolateAndHoldTheirEnds) {
+    auto clip = clipOf(R"({"length": 1, "bones": {
+        "A": {"position": [[0, 0, 0, 0], [1, 2, 4, 6]]},
+        "B": {"position": [[0, 0, 0, 0], [1, 1, 0, 0]], "interpolation": "step"},
+        "C": {"position": [[0, 0, 0, 0], [1, 1, 0, 0]], "interpolation": "smooth"},
+        "D": {"rotation": [[0, 0, 0, 0], [1, 0, 90, 0]]}}})");
+    ASSERT_EQ(clip->bones.size(), 4u);
+    auto bone = [&](const char* name) -> const BoneTrack& {
+        for (const auto& b : clip->bones)
+            if (b.path == name) return b;
+        throw std::runtime_error(name);
+    };
+    EXPECT_NEAR(bone("A").position.sample(0.5f).y, 2.0f, 1e-5);
+    EXPECT_NEAR(bone("A").position.sample(-1).x, 0.0f, 1e-5);
+    EXPECT_NEAR(bone("A").position.sample(5).z, 6.0f, 1e-5);
+    EXPECT_NEAR(bone("B").position.sample(0.9f).x, 0.0f, 1e-5);
+    EXPECT_NEAR(bone("C").position.sample(0.25f).x, 0.15625f, 1e-5);
+    const Quaternion half = bone("D").rotation.sample(0.5f);
+    EXPECT_NEAR(angleBetween(half, quatFromEuler({0, 45, 0})), 0.0f, 0.01f);
+}
+
+TEST(AnimationClip, EventFiresOncePerPassAtAnyFrameRate) {
+    auto clip = clipOf(R"({"length": 1, "events": [{"time": 0.3, "function": "hit"}]})");
+    for (int fps : {30, 60, 120, 7, 3}) {
+        EXPECT_EQ(countEvents(*clip, false, 2.0f, fps), 1) << fps << " fps, one-shot";
+        EXPECT_EQ(countEvents(*clip, true, 3.0f, fps), 3) << fps << " fps, looping";
+    }
+}
+
+TEST(AnimationClip, StepOverSeveralEventsAndTheEnd) {
+    auto clip = clipOf(R"({"length": 1, "events": [
+        {"time": 0.0, "function": "a"}, {"time": 0.5, "function": "b"}, {"time": 1.0, "function": "c"}]})");
+    std::string order;
+    auto record = [&](const AnimationEvent& e) { order += e.function; };
+    // One big step passes everything of a one-shot clip, the end included, and stops there.
+    auto s = clip->step(0, 5, false, record);
+    EXPECT_EQ(order, "abc");
+    EXPECT_FLOAT_EQ(s.time, 1.0f);
+    EXPECT_TRUE(s.ended);
+    order.clear();
+    clip->step(s.time, 1, false, record);
+    EXPECT_EQ(order, "") << "a finished clip passes nothing more";
+    // A looping step over two cycles passes each event once per cycle.
+    order.clear();
+    s = clip->step(0.25f, 2.0f, true, record);
+    EXPECT_EQ(order, "bcabca");
+    EXPECT_EQ(s.wraps, 2);
+    EXPECT_NEAR(s.time, 0.25f, 1e-5);
+}
+
+TEST(AnimationClip, ZeroStepPassesNothing) {
+    auto clip = clipOf(R"({"length": 1, "events": [{"time": 0, "function": "start"}]})");
+    int fired = 0;
+    auto s = clip->step(0, 0, false, [&](const AnimationEvent&) { ++fired; });
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(s.time, 0.0f);
+    clip->step(0, 0.01f, false, [&](const AnimationEvent&) { ++fired; });
+    EXPECT_EQ(fired, 1) << "an event at 0 fires on the first real step";
+}
+
+TEST(AnimationClip, RootDeltaCountsWholeCycles) {
+    auto clip = clipOf(R"({"length": 1, "loop": true, "rootMotion": [[0, 0, 0, 0], [1, 0, 0, 2]]})");
+    EXPECT_NEAR(clip->rootDelta(0.25f, 0, 0.75f).z, 1.0f, 1e-5);
+    EXPECT_NEAR(clip->rootDelta(0.5f, 2, 0.5f).z, 4.0f, 1e-5);
+    auto still = clipOf(R"({"length": 1})");
+    EXPECT_EQ(still->rootDelta(0, 0, 1), Vector3(0));
+}
+
+TEST(AnimationClip, MalformedDocumentsNameTheProblem) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"loop": true})", "/length"},
+        {R"({"length": 0})", "greater than 0"},
+        {R"({"length": 1, "bonez": {}})", "unknown key \"bonez\""},
+        {R"({"length": 1, "bones": {"A": {"rotation": [[0, 1, 2]]}}})", "/bones/A/rotation/0"},
+        {R"({"length": 1, "events": [{"time": 2, "function": "x"}]})", "outside the clip"},
+        {R"({"length": 1, "events": [{"time": 0.5}]})", "function"},
+        {R"({"length": 1, "events": [{"time": 0.5, "function": "x", "int": 1.5}]})", "expected an integer"},
+        {R"({"length": 1, "properties": [{"property": "colour", "keys": [[0, 1]]}]})", "\"alpha\""},
+        {R"({"length": 1, "bones": {"A": {"position": [[0, 1, 2, 3]], "interpolation": "cubic"}}})", "interpolation"},
+    };
+    for (const Case& c : cases) {
+        try {
+            clipOf(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("clip 'test'"), std::string::npos) << e.what();
+        }
+    }
+}

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "engine/animation/AnimationLibrary.h"
+#include "engine/animation/AnimatorPlayback.h"
+#include "engine/core/Error.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kClip = R"({"length": 1})";
+
+std::shared_ptr<const AnimatorController> controllerOf(const std::string& text) {
+    AnimationLibrary::addClipFromText("ct_clip", kClip);
+    return AnimationLibrary::addControllerFromText("ct", text);
+}
+
+struct Recorder : AnimatorPlayback::Listener {
+    std::vector<std::string> log;
+    const AnimatorController* c = nullptr;
+    void onPlaybackEvent(const AnimationEvent& e) override { log.push_back("event " + e.function); }
+    void onPlaybackStateExit(int s) override { log.push_back("exit " + c->states[s].name); }
+    void onPlaybackStateEnter(int s) override { log.push_back("enter " + c->states[s].name); }
+};
+
+const char* kMachine = R"({
+  "parameters": [ {"name": "go", "type": "trigger"}, {"name": "n", "type": "int", "default": 2},
+                  {"name": "on", "type": "bool"}, {"name": "f", "type": "float", "default": 0.5} ],
+  "layers": [ { "name": "Base Layer", "entry": "A",
+    "states": [
+      {"name": "A", "clip": "ct_clip", "loop": true,
+       "transitions": [ {"to": "B", "conditions": ["on", "n == 2", "f > 0.25"]} ]},
+      {"name": "B", "clip": "ct_clip", "transitions": [ {"to": "A", "exitTime": 1} ]},
+      {"name": "C", "clip": "ct_clip", "speed": 2, "speedParameter": "f"} ],
+    "anyState": [ {"to": "C", "conditions": ["go"], "duration": 0.2} ] } ] })";
+
+}  // namespace
+
+TEST(AnimatorController, ReadsParametersStatesAndConditions) {
+    auto c = controllerOf(kMachine);
+    ASSERT_EQ(c->parameters.size(), 4u);
+    EXPECT_EQ(c->parameters[1].defaultValue, 2.0f);
+    EXPECT_EQ(c->stateIndex("Base Layer.B"), 1);
+    EXPECT_EQ(c->stateIndex("B"), 1);
+    EXPECT_EQ(c->states[2].fullName, "Base Layer.C");
+    const auto& t = c->states[0].transitions[0];
+    ASSERT_EQ(t.conditions.size(), 3u);
+    EXPECT_EQ(t.conditions[1].mode, ConditionMode::Equals);
+    EXPECT_EQ(t.conditions[2].mode, ConditionMode::Greater);
+    EXPECT_FLOAT_EQ(t.conditions[2].threshold, 0.25f);
+    EXPECT_TRUE(c->states[0].loop);
+    EXPECT_FALSE(c->states[1].loop) << "a state loops like its clip unless told";
+}
+
+TEST(AnimatorController, MachineFollowsConditionsExitTimesAndTriggers) {
+    auto c = controllerOf(kMachine);
+    AnimatorPlayback p;
+    Recorder r;
+    r.c = c.get();
+    p.reset(c.get());
+    EXPECT_EQ(p.current().state, 0) << "the entry state is current from the start";
+    p.advance(0.1f, 1, r);
+    EXPECT_EQ(r.log, std::vector<std::string>({"enter A"}));
+    p.setValue(c->parameterIndex("on"), 1);
+    p.advance(0.1f, 1, r);
+    EXPECT_EQ(p.current().state, 1);
+    // B leaves at its exit time (normalised 1 = the end of its clip).
+    p.setValue(c->parameterIndex("on"), 0);
+    for (int i = 0; i < 9; ++i) p.advance(0.1f, 1, r);
+    EXPECT_EQ(p.current().state, 1);
+    p.advance(0.11f, 1, r);
+    EXPECT_EQ(p.current().state, 0);
+    // A trigger set twice fires one transition and is used up by it.
+    const int go = c->parameterIndex("go");
+    p.setValue(go, 1);
+    p.setValue(go, 1);
+    p.advance(0.05f, 1, r);
+    EXPECT_EQ(p.current().state, 2);
+    EXPECT_EQ(p.value(go), 0.0f);
+    EXPECT_TRUE(p.inTransition());
+    EXPECT_NEAR(p.currentWeight(), 0.0f, 1e-6);
+    p.advance(0.1f, 1, r);
+    EXPECT_NEAR(p.currentWeight(), 0.5f, 1e-5);
+    // C plays at speed 2 x f (0.5): one second of clip per second.
+    EXPECT_NEAR(p.current().time, 0.1f, 1e-5);
+    p.advance(0.1f, 1, r);
+    EXPECT_FALSE(p.inTransition());
+    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "enter C"), 1);
+}
+
+TEST(AnimatorController, TriggerStaysSetUntilATransitionUsesIt) {
+    auto c = controllerOf(R"({
+      "parameters": [ {"name": "hit", "type": "trigger"}, {"name": "ready", "type": "bool"} ],
+      "layers": [ { "states": [
+        {"name": "Idle", "clip": "ct_clip", "transitions": [ {"to": "Hit", "conditions": ["hit", "ready"]} ]},
+        {"name": "Hit", "clip": "ct_clip"} ] } ] })");
+    AnimatorPlayback p;
+    Recorder r;
+    r.c = c.get();
+    p.reset(c.get());
+    p.setValue(c->parameterIndex("hit"), 1);
+    for (int i = 0; i < 5; ++i) p.advance(0.1f, 1, r);
+    EXPECT_EQ(p.current().state, 0);
+    EXPECT_EQ(p.value(c->parameterIndex("hit")), 1.0f);
+    p.setValue(c->parameterIndex("ready"), 1);
+    p.advance(0.1f, 1, r);
+    EXPECT_EQ(p.current().state, 1);
+    EXPECT_EQ(p.value(c->parameterIndex("hit")), 0.0f);
+}
+
+TEST(AnimatorController, FrozenStepChangesNothing) {
+    auto c = controllerOf(kMachine);
+    AnimatorPlayback p;
+    Recorder r;
+    r.c = c.get();
+    p.reset(c.get());
+    p.advance(0.1f, 1, r);
+    p.setValue(c->parameterIndex("go"), 1);
+    for (int i = 0; i < 10; ++i) p.advance(0, 1, r);
+    EXPECT_EQ(p.current().state, 0);
+    EXPECT_NEAR(p.current().time, 0.1f, 1e-6);
+    EXPECT_EQ(p.value(c->parameterIndex("go")), 1.0f);
+}
+
+TEST(AnimatorController, LoopingExitTimeFiresOncePerCycle) {
+    auto c = controllerOf(R"({
+      "parameters": [ {"name": "stop", "type": "bool"} ],
+      "layers": [ { "states": [
+        {"name": "Walk", "clip": "ct_clip", "loop": true,
+         "transitions": [ {"to": "Stand", "conditions": ["stop"], "exitTime": 0.5} ]},
+        {"name": "Stand", "clip": "ct_clip"} ] } ] })");
+    AnimatorPlayback p;
+    Recorder r;
+    r.c = c.get();
+    p.reset(c.get());
+    p.advance(0.7f, 1, r);  // past 0.5 of the first cycle
+    p.setValue(0, 1);
+    p.advance(0.1f, 1, r);
+    EXPECT_EQ(p.current().state, 0) << "waits for the exit time of the next cycle";
+    p.advance(0.6f, 1, r);  // 1.4
+    EXPECT_EQ(p.current().state, 0);
+    p.advance(0.15f, 1, r);  // 1.55: the second cycle passes 0.5
+    EXPECT_EQ(p.current().state, 1);
+}
+
+TEST(AnimatorController, MalformedControllersNameTheProblem) {
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const std::string states = R"("states": [{"name": "A", "clip": "ct_clip"}])";
+    const Case cases[] = {
+        {R"({"layers": []})", "base layer"},
+        {R"({"layers": [{)" + states + R"(}, {)" + states + R"(}]})", "only one layer"},
+        {R"({"layers": [{"states": [{"name": "A", "clip": "no_such_clip"}]}]})", "no_such_clip"},
+        {R"({"layers": [{"entry": "Z", )" + states + R"(}]})", "unknown state \"Z\""},
+        {R"({"layers": [{"states": [{"name": "A", "clip": "ct_clip", "transitions": [{"to": "A", "conditions": ["x"]}]}]}]})",
+         "unknown parameter \"x\""},
+        {R"({"parameters": [{"name": "t", "type": "trigger"}], "layers": [{"states": [{"name": "A", "clip": "ct_clip",
+            "transitions": [{"to": "A", "conditions": ["t == 1"]}]}]}]})", "does not suit"},
+        {R"({"parameters": [{"name": "i", "type": "int"}], "layers": [{"states": [{"name": "A", "clip": "ct_clip",
+            "transitions": [{"to": "A", "conditions": ["i == one"]}]}]}]})", "bad number"},
+        {R"({"layers": [{"states": [{"name": "A", "clip": "ct_clip", "transitions": [{"to": "A"}]}]}]})",
+         "a condition or an exit time"},
+        {R"({"layers": [{"states": [{"name": "A", "clip": "ct_clip"}, {"name": "A", "clip": "ct_clip"}]}]})",
+         "duplicate state"},
+        {R"({"parameters": [{"name": "b", "type": "bool", "default": 3}], "layers": [{)" + states + R"(}]})",
+         "does not match"},
+    };
+    AnimationLibrary::addClipFromText("ct_clip", kClip);
+    for (const Case& c : cases) {
+        try {
+            AnimationLibrary::addControllerFromText("bad", c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(AnimatorController, MissingFileIsAContentError) {
+    EXPECT_THROW(AnimationLibrary::controller("does_not_exist"), ContentError);
+    EXPECT_EQ(AnimationLibrary::tryController("does_not_exist"), nullptr);
+    EXPECT_THROW(AnimationLibrary::clip("../secrets"), ContentError);
+}
