@@ -1,0 +1,594 @@
+#include "engine/physics/BulletScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+namespace {
+
+constexpr float kFriction = 0.6f;
+constexpr float kMinExtent = 0.001f;
+
+btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+Vector3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion toQuat(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// The narrow phase skips pairs with a trigger: trigger overlaps are tested on their own after the step.
+class TriggerSkippingDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: {
+            const Vector3 h = glm::max(s.halfExtents, Vector3(kMinExtent));
+            auto box = std::make_unique<btBoxShape>(toBt(h));
+            box->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
+            return box;
+        }
+        case ColliderShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(std::max(s.radius, kMinExtent));
+        case ColliderShape::Kind::Capsule: {
+            const float r = std::max(s.radius, kMinExtent);
+            const float cylinder = std::max(0.0f, s.height - 2 * r);
+            if (s.direction == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
+        case ColliderShape::Kind::Plane:
+            return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+    }
+    return nullptr;
+}
+
+// Highest local stamp between an object and one of its ancestors (the ancestor excluded).
+uint64_t stampBelow(const GameObject* o, const GameObject* ancestor) {
+    uint64_t s = 0;
+    for (; o && o != ancestor; o = o->parent()) s = std::max(s, o->transform().localStamp());
+    return s;
+}
+
+int groupOf(int layer) { return static_cast<int>(1u << layer); }
+
+}  // namespace
+
+BulletScene::BulletScene(LayerMatrix& matrix) : matrix_(matrix) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<TriggerSkippingDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    ghostCallback_ = std::make_unique<btGhostPairCallback>();
+    broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback_.get());
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_->setGravity(btVector3(0, -9.81f, 0));
+    placeholder_ = std::make_unique<btSphereShape>(0.1f);
+}
+
+BulletScene::~BulletScene() {
+    for (auto& b : bodies_) removeFromWorld(b);
+    for (auto& c : colliders_) dropOwnObject(c);
+}
+
+void BulletScene::setGravity(const Vector3& g) {
+    world_->setGravity(toBt(g));
+    for (auto& b : bodies_)
+        if (b.rb && b.inWorld && !b.gravity) b.rb->setGravity(btVector3(0, 0, 0));
+}
+
+Vector3 BulletScene::gravity() const { return toVec(world_->getGravity()); }
+
+// ---- registration ----------------------------------------------------------------------------------
+
+int BulletScene::addCollider(Collider& c) {
+    int slot;
+    if (!freeColliders_.empty()) {
+        slot = freeColliders_.back();
+        freeColliders_.pop_back();
+    } else {
+        slot = static_cast<int>(colliders_.size());
+        colliders_.emplace_back();
+    }
+    ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+    s.collider = &c;
+    s.home = findHome(c);
+    s.built = false;
+    s.member = false;
+    return slot;
+}
+
+void BulletScene::removeCollider(int slot) {
+    ColliderSlot* s = colliderSlot(slot);
+    if (!s || !s->collider) return;
+    if (s->member && s->home >= 0) bodies_[static_cast<size_t>(s->home)].dirty = true;
+    dropOwnObject(*s);
+    const uint32_t generation = s->generation + 1;
+    *s = ColliderSlot{};
+    s->generation = generation;
+    freeColliders_.push_back(slot);
+}
+
+int BulletScene::addBody(Rigidbody& body) {
+    int slot;
+    if (!freeBodies_.empty()) {
+        slot = freeBodies_.back();
+        freeBodies_.pop_back();
+    } else {
+        slot = static_cast<int>(bodies_.size());
+        bodies_.emplace_back();
+    }
+    BodySlot& b = bodies_[static_cast<size_t>(slot)];
+    b.body = &body;
+    b.dirty = true;
+    homesDirty_ = true;
+    return slot;
+}
+
+void BulletScene::removeBody(int slot) {
+    if (slot < 0 || slot >= static_cast<int>(bodies_.size()) || !bodies_[static_cast<size_t>(slot)].body) return;
+    BodySlot& b = bodies_[static_cast<size_t>(slot)];
+    removeFromWorld(b);
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (colliders_[i].collider && colliders_[i].home == slot) setHome(static_cast<int>(i), -1);
+    const uint32_t generation = b.generation + 1;
+    b = BodySlot{};
+    b.generation = generation;
+    b.body = nullptr;
+    freeBodies_.push_back(slot);
+    homesDirty_ = true;
+}
+
+const BulletScene::ColliderSlot* BulletScene::colliderSlot(int slot) const {
+    return (slot >= 0 && slot < static_cast<int>(colliders_.size())) ? &colliders_[static_cast<size_t>(slot)] : nullptr;
+}
+
+BulletScene::ColliderSlot* BulletScene::colliderSlot(int slot) {
+    return (slot >= 0 && slot < static_cast<int>(colliders_.size())) ? &colliders_[static_cast<size_t>(slot)] : nullptr;
+}
+
+const BulletScene::BodySlot* BulletScene::bodySlot(int slot) const {
+    return (slot >= 0 && slot < static_cast<int>(bodies_.size())) ? &bodies_[static_cast<size_t>(slot)] : nullptr;
+}
+
+Rigidbody* BulletScene::bodyOfCollider(int slot) const {
+    const ColliderSlot* s = colliderSlot(slot);
+    if (!s || !s->collider || s->home < 0) return nullptr;
+    return bodies_[static_cast<size_t>(s->home)].body;
+}
+
+int BulletScene::findHome(const Collider& c) const {
+    for (const GameObject* o = c.gameObject(); o; o = o->parent()) {
+        const Rigidbody* rb = o->getComponent<Rigidbody>();
+        if (rb && rb->slot_ >= 0 && rb->slot_ < static_cast<int>(bodies_.size()) &&
+            bodies_[static_cast<size_t>(rb->slot_)].body == rb)
+            return rb->slot_;
+    }
+    return -1;
+}
+
+void BulletScene::setHome(int slot, int home) {
+    ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+    if (s.member && s.home >= 0) bodies_[static_cast<size_t>(s.home)].dirty = true;
+    if (s.member) s.member = false;
+    s.home = home;
+    s.built = false;
+}
+
+void BulletScene::rehome() {
+    homesDirty_ = false;
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        ColliderSlot& s = colliders_[i];
+        if (!s.collider) continue;
+        const int home = findHome(*s.collider);
+        if (home != s.home) setHome(static_cast<int>(i), home);
+    }
+}
+
+// ---- colliders with their own Bullet object --------------------------------------------------------
+
+btTransform BulletScene::objectPose(const GameObject& o) const {
+    const Transform& t = o.transform();
+    return btTransform(toBt(t.rotation()), toBt(t.position()));
+}
+
+void BulletScene::dropOwnObject(ColliderSlot& s) {
+    if (s.object && s.inWorld) world_->removeCollisionObject(s.object.get());
+    s.inWorld = false;
+    s.object.reset();
+    s.btShape.reset();
+}
+
+void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
+    dropOwnObject(s);
+    s.btShape = makeShape(s.shape);
+    if (s.trigger) {
+        s.object = std::make_unique<btPairCachingGhostObject>();
+        // Ghosts default to static, and Bullet skips static pairs: a trigger only drops the response.
+        s.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    } else {
+        s.object = std::make_unique<btCollisionObject>();
+        s.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        s.object->setFriction(kFriction);
+    }
+    s.object->setCollisionShape(s.btShape.get());
+    s.object->setUserIndex(slot);
+    s.object->setUserIndex2(static_cast<int>(ObjectKind::Collider));
+    s.object->setActivationState(DISABLE_DEACTIVATION);
+    const GameObject& o = *s.collider->gameObject();
+    s.layer = o.layer();
+    s.layerStamp = o.layerStamp();
+    placeOwnObject(s);
+    world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
+    s.inWorld = true;
+}
+
+void BulletScene::placeOwnObject(ColliderSlot& s) {
+    const GameObject& o = *s.collider->gameObject();
+    btTransform pose = objectPose(o);
+    if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
+    s.object->setWorldTransform(pose);
+    s.object->setInterpolationWorldTransform(pose);
+    if (s.inWorld) world_->updateSingleAabb(s.object.get());
+    s.placedStamp = o.transform().worldStamp();
+}
+
+void BulletScene::refreshCollider(int slot) {
+    ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+    const Collider& c = *s.collider;
+    const GameObject& o = *c.gameObject();
+    const ColliderShape shape = c.shape().scaled(o.transform().lossyScale());
+    const bool member = !c.isTrigger && s.home >= 0;
+    if (!s.built || c.isTrigger != s.trigger || member != s.member || !(shape == s.shape)) {
+        if ((s.member || member) && s.home >= 0) bodies_[static_cast<size_t>(s.home)].dirty = true;
+        s.trigger = c.isTrigger;
+        s.shape = shape;
+        s.member = member;
+        s.built = true;
+        if (member) {
+            dropOwnObject(s);
+            s.localStamp = stampBelow(&o, bodies_[static_cast<size_t>(s.home)].body->gameObject());
+        } else {
+            buildOwnObject(s, slot);
+        }
+        return;
+    }
+    if (s.member) {
+        const uint64_t stamp = stampBelow(&o, bodies_[static_cast<size_t>(s.home)].body->gameObject());
+        if (stamp != s.localStamp) {
+            s.localStamp = stamp;
+            bodies_[static_cast<size_t>(s.home)].dirty = true;
+        }
+        return;
+    }
+    if (o.layer() != s.layer || o.layerStamp() != s.layerStamp) {
+        // Group and mask are read when a pair is made: re-file the object under its new layer.
+        world_->removeCollisionObject(s.object.get());
+        s.inWorld = false;
+        s.layer = o.layer();
+        s.layerStamp = o.layerStamp();
+        placeOwnObject(s);
+        world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
+        s.inWorld = true;
+    } else if (o.transform().worldStamp() != s.placedStamp) {
+        placeOwnObject(s);
+    }
+}
+
+// ---- bodies ----------------------------------------------------------------------------------------
+
+void BulletScene::removeFromWorld(BodySlot& b) {
+    if (b.rb && b.inWorld) world_->removeRigidBody(b.rb.get());
+    b.inWorld = false;
+}
+
+int BulletScene::bodyLayer(const BodySlot& b) const { return b.body->gameObject()->layer(); }
+
+void BulletScene::rebuildBody(BodySlot& b, int slot) {
+    removeFromWorld(b);
+    b.rb.reset();
+    b.motion.reset();
+    b.compound.reset();
+    b.childShapes.clear();
+    b.builtOrder.clear();
+
+    Rigidbody& body = *b.body;
+    const GameObject& o = *body.gameObject();
+    const btTransform bodyPose = objectPose(o);
+    const btTransform toLocal = bodyPose.inverse();
+    std::vector<btTransform> locals;
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        ColliderSlot& s = colliders_[i];
+        if (!s.collider || s.home != slot || !s.member) continue;
+        const GameObject& co = *s.collider->gameObject();
+        const btTransform pose = objectPose(co) * btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
+        locals.push_back(toLocal * pose);
+        b.childShapes.push_back(makeShape(s.shape));
+        b.builtOrder.push_back({static_cast<int>(i), s.generation});
+    }
+
+    btCollisionShape* shape = placeholder_.get();
+    b.offset = btTransform::getIdentity();
+    b.hasSolids = !b.childShapes.empty();
+    if (b.childShapes.size() == 1) {
+        shape = b.childShapes.front().get();
+        b.offset = locals.front();
+    } else if (b.childShapes.size() > 1) {
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.childShapes.size()));
+        for (size_t i = 0; i < b.childShapes.size(); ++i) b.compound->addChildShape(locals[i], b.childShapes[i].get());
+        shape = b.compound.get();
+    }
+
+    b.kinematic = body.isKinematic;
+    const float mass = b.kinematic ? 0.0f : std::max(body.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    const btTransform pose = bodyPose * b.offset;
+    if (b.kinematic) b.motion = std::make_unique<btDefaultMotionState>(pose);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
+    info.m_startWorldTransform = pose;
+    info.m_friction = kFriction;
+    info.m_restitution = 0;
+    b.rb = std::make_unique<btRigidBody>(info);
+    int flags = b.rb->getCollisionFlags();
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (!b.hasSolids) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.rb->setCollisionFlags(flags);
+    b.rb->setUserIndex(slot);
+    b.rb->setUserIndex2(static_cast<int>(ObjectKind::Body));
+    b.rb->setActivationState(DISABLE_DEACTIVATION);
+    b.gravity = body.useGravity;
+    if (!b.gravity) b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.constraints = body.constraints;
+    b.rb->setLinearFactor(toBt(body.linearFactor()));
+    b.rb->setAngularFactor(toBt(body.angularFactor()));
+    b.mass = body.mass;
+    b.rb->setLinearVelocity(toBt(body.velocity_));
+    b.rb->setAngularVelocity(toBt(body.angularVelocity_));
+    body.velocityDirty_ = false;
+
+    b.layer = bodyLayer(b);
+    b.layerStamp = o.layerStamp();
+    world_->addRigidBody(b.rb.get(), groupOf(b.layer), b.hasSolids ? static_cast<int>(matrix_.maskOf(b.layer)) : 0);
+    if (!b.gravity) b.rb->setGravity(btVector3(0, 0, 0));
+    b.inWorld = true;
+    b.dirty = false;
+    b.syncedStamp = o.transform().worldStamp();
+}
+
+void BulletScene::applySettings(BodySlot& b) {
+    Rigidbody& body = *b.body;
+    btRigidBody& rb = *b.rb;
+    if (!b.kinematic && body.mass != b.mass) {
+        b.mass = body.mass;
+        const float mass = std::max(body.mass, 1e-4f);
+        btVector3 inertia(0, 0, 0);
+        rb.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        const btVector3 g = rb.getGravity();
+        rb.setMassProps(mass, inertia);
+        rb.updateInertiaTensor();
+        rb.setGravity(g);  // the gravity force is stored times the mass
+    }
+    if (body.useGravity != b.gravity) {
+        b.gravity = body.useGravity;
+        if (b.gravity) {
+            rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(world_->getGravity());
+        } else {
+            rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(btVector3(0, 0, 0));
+        }
+    }
+    if (body.constraints != b.constraints) {
+        b.constraints = body.constraints;
+        rb.setLinearFactor(toBt(body.linearFactor()));
+        rb.setAngularFactor(toBt(body.angularFactor()));
+        body.setVelocity(body.velocity_);
+        body.setAngularVelocity(body.angularVelocity_);
+    }
+}
+
+void BulletScene::teleportBody(BodySlot& b) {
+    const GameObject& o = *b.body->gameObject();
+    const btTransform pose = objectPose(o) * b.offset;
+    if (b.kinematic) {
+        b.motion->setWorldTransform(pose);
+    } else {
+        b.rb->setWorldTransform(pose);
+        b.rb->setInterpolationWorldTransform(pose);
+    }
+    b.syncedStamp = o.transform().worldStamp();
+}
+
+void BulletScene::refreshBody(int slot) {
+    BodySlot& b = bodies_[static_cast<size_t>(slot)];
+    Rigidbody& body = *b.body;
+    const GameObject& o = *body.gameObject();
+    if (!b.rb || body.isKinematic != b.kinematic || o.layer() != b.layer || o.layerStamp() != b.layerStamp) b.dirty = true;
+    if (b.dirty) {
+        rebuildBody(b, slot);
+    } else {
+        applySettings(b);
+        if (o.transform().worldStamp() != b.syncedStamp) teleportBody(b);
+        if (body.velocityDirty_) {
+            b.rb->setLinearVelocity(toBt(body.velocity_));
+            b.rb->setAngularVelocity(toBt(body.angularVelocity_));
+            body.velocityDirty_ = false;
+        }
+    }
+    if (!b.kinematic) {
+        const Vector3 force = body.pendingForce_ + body.pendingAcceleration_ * std::max(body.mass, 1e-4f);
+        if (force != Vector3(0.0f)) b.rb->applyCentralForce(toBt(force));
+    }
+    body.pendingForce_ = Vector3(0.0f);
+    body.pendingAcceleration_ = Vector3(0.0f);
+}
+
+// ---- the step --------------------------------------------------------------------------------------
+
+void BulletScene::syncIn() {
+    if (homesDirty_) rehome();
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (colliders_[i].collider) refreshCollider(static_cast<int>(i));
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        if (bodies_[i].body) refreshBody(static_cast<int>(i));
+}
+
+void BulletScene::stepSimulation(float step) { world_->stepSimulation(step, 0, step); }
+
+void BulletScene::syncOut(float step) {
+    for (auto& b : bodies_) {
+        if (!b.body || !b.rb || !b.inWorld) continue;
+        Rigidbody& body = *b.body;
+        Transform& t = body.gameObject()->transform();
+        if (!b.kinematic) {
+            const btTransform pose = b.rb->getWorldTransform() * b.offset.inverse();
+            t.setPosition(toVec(pose.getOrigin()));
+            t.setRotation(toQuat(pose.getRotation()));
+            btVector3 v = b.rb->getLinearVelocity();
+            btVector3 w = b.rb->getAngularVelocity();
+            if (body.drag > 0) v *= std::max(0.0f, 1.0f - body.drag * step);
+            if (body.angularDrag > 0) w *= std::max(0.0f, 1.0f - body.angularDrag * step);
+            b.rb->setLinearVelocity(v);
+            b.rb->setAngularVelocity(w);
+            b.syncedStamp = t.worldStamp();
+        }
+        body.velocity_ = toVec(b.rb->getLinearVelocity());
+        body.angularVelocity_ = toVec(b.rb->getAngularVelocity());
+    }
+    // Triggers below bodies move with them: place them where the bodies ended up before the overlap pass.
+    for (auto& s : colliders_) {
+        if (!s.collider || !s.object || !s.inWorld) continue;
+        if (s.collider->gameObject()->transform().worldStamp() != s.placedStamp) placeOwnObject(s);
+    }
+}
+
+// ---- lookups and queries ---------------------------------------------------------------------------
+
+int BulletScene::colliderAt(const btCollisionObject* object, int childIndex) const {
+    if (!object) return -1;
+    const int slot = object->getUserIndex();
+    switch (static_cast<ObjectKind>(object->getUserIndex2())) {
+        case ObjectKind::Collider: {
+            const ColliderSlot* s = colliderSlot(slot);
+            return (s && s->collider && s->object.get() == object) ? slot : -1;
+        }
+        case ObjectKind::Body: {
+            const BodySlot* b = bodySlot(slot);
+            if (!b || !b->body || b->rb.get() != object || b->builtOrder.empty()) return -1;
+            const int index = b->builtOrder.size() == 1 ? 0 : childIndex;
+            if (index < 0 || index >= static_cast<int>(b->builtOrder.size())) return -1;
+            const Member& m = b->builtOrder[static_cast<size_t>(index)];
+            const ColliderSlot* s = colliderSlot(m.slot);
+            return (s && s->collider && s->generation == m.generation) ? m.slot : -1;
+        }
+        case ObjectKind::None:
+            break;
+    }
+    return -1;
+}
+
+bool BulletScene::isDynamic(const btCollisionObject* object) const {
+    if (!object || static_cast<ObjectKind>(object->getUserIndex2()) != ObjectKind::Body) return false;
+    const BodySlot* b = bodySlot(object->getUserIndex());
+    return b && b->body && !b->kinematic;
+}
+
+namespace {
+
+// Layer mask, trigger switch and trigger-only bodies (which have a stand-in shape) for queries.
+bool queryAccepts(const btBroadphaseProxy* proxy, LayerMask mask, bool triggers) {
+    if ((static_cast<LayerMask>(proxy->m_collisionFilterGroup) & mask) == 0) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return true;
+    if (static_cast<BulletScene::ObjectKind>(object->getUserIndex2()) == BulletScene::ObjectKind::Body) return false;
+    return triggers;
+}
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, LayerMask m, bool t)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return queryAccepts(proxy, mask, triggers); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction <= m_closestHitFraction) childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    LayerMask mask;
+    bool triggers;
+    int childIndex = -1;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const BulletScene& s, const btCollisionObject* p, LayerMask m, bool t, std::vector<int>& out)
+        : scene(s), probe(p), mask(m), triggers(t), slots(out) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return queryAccepts(proxy, mask, triggers); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool firstIsProbe = w0->getCollisionObject() == probe;
+        const int slot = firstIsProbe ? scene.colliderAt(w1->getCollisionObject(), index1)
+                                      : scene.colliderAt(w0->getCollisionObject(), index0);
+        if (slot >= 0 && std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+        return 0;
+    }
+    const BulletScene& scene;
+    const btCollisionObject* probe;
+    LayerMask mask;
+    bool triggers;
+    std::vector<int>& slots;
+};
+
+}  // namespace
+
+bool BulletScene::raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                          LayerMask mask, bool hitTriggers) const {
+    const float len = glm::length(direction);
+    if (len < 1e-8f || !(maxDistance > 0)) return false;
+    const float reach = std::isfinite(maxDistance) ? maxDistance : 1e4f;
+    const btVector3 from = toBt(origin);
+    const btVector3 to = toBt(origin + direction / len * reach);
+    RayCallback cb(from, to, mask, hitTriggers);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    const int slot = colliderAt(cb.m_collisionObject, cb.childIndex);
+    if (slot < 0) return false;
+    hit.collider = colliders_[static_cast<size_t>(slot)].collider;
+    hit.rigidbody = bodyOfCollider(slot);
+    hit.point = toVec(cb.m_hitPointWorld);
+    hit.normal = toVec(cb.m_hitNormalWorld);
+    hit.distance = cb.m_closestHitFraction * reach;
+    return true;
+}
+
+void BulletScene::overlapSphere(const Vector3& center, float radius, LayerMask mask, bool includeTriggers,
+                                std::vector<int>& slots) const {
+    slots.clear();
+    btSphereShape sphere(std::max(radius, kMinExtent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    OverlapCallback cb(*this, &probe, mask, includeTriggers, slots);
+    world_->contactTest(&probe, cb);
+}
+
+int BulletScene::activeBodyCount() const {
+    int n = 0;
+    for (const auto& b : bodies_) n += b.body ? 1 : 0;
+    return n;
+}
+
+int BulletScene::activeColliderCount() const {
+    int n = 0;
+    for (const auto& c : colliders_) n += c.collider ? 1 : 0;
+    return n;
+}
+
+}  // namespace engine

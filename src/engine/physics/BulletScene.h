@@ -1,0 +1,151 @@
+#pragma once
+// The Bullet side of a PhysicsWorld (engine-internal: includes Bullet). Keeps one slot per registered
+// collider and body, builds and re-files their Bullet objects, mirrors transforms in before a step
+// and out after it, and answers queries.
+//
+// Slot layout:
+//   a solid collider of a body     a child shape of the body's btRigidBody (no object of its own)
+//   a solid collider without body  its own static btCollisionObject
+//   a trigger                      its own btPairCachingGhostObject (contact response off), placed
+//                                  from its transform, also when it sits below a body
+// Collision objects carry (kind, slot) in their user indices.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include "engine/physics/ColliderShape.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/LayerMatrix.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class GameObject;
+
+class BulletScene {
+public:
+    enum class ObjectKind : int { None = 0, Collider = 1, Body = 2 };
+
+    struct ColliderSlot {
+        Collider* collider = nullptr;
+        uint32_t generation = 0;
+        int home = -1;  // body slot, -1 when static
+        bool trigger = false;
+        bool member = false;  // a child shape of its home body
+        ColliderShape shape;  // scaled, as built
+        int layer = 0;
+        uint32_t layerStamp = 0;
+        uint64_t placedStamp = ~0ull;  // world stamp at the last placement (own objects)
+        uint64_t localStamp = ~0ull;   // stamps between the collider's object and its body (members)
+        bool built = false;
+        std::unique_ptr<btCollisionShape> btShape;
+        std::unique_ptr<btCollisionObject> object;
+        bool inWorld = false;
+    };
+
+    struct Member {
+        int slot;
+        uint32_t generation;
+    };
+
+    struct BodySlot {
+        Rigidbody* body = nullptr;
+        uint32_t generation = 0;
+        std::vector<Member> members;      // solid colliders, in child-shape order once built
+        std::vector<Member> builtOrder;   // child index -> collider, as last built
+        std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btDefaultMotionState> motion;
+        std::unique_ptr<btRigidBody> rb;
+        btTransform offset = btTransform::getIdentity();  // object pose -> Bullet body pose
+        bool dirty = true;
+        bool inWorld = false;
+        bool hasSolids = false;
+        // Settings as applied to Bullet.
+        float mass = -1;
+        bool kinematic = false;
+        bool gravity = true;
+        int constraints = -1;
+        int layer = 0;
+        uint32_t layerStamp = 0;
+        uint64_t syncedStamp = ~0ull;
+    };
+
+    explicit BulletScene(LayerMatrix& matrix);
+    ~BulletScene();
+    BulletScene(const BulletScene&) = delete;
+    BulletScene& operator=(const BulletScene&) = delete;
+
+    int addCollider(Collider& c);
+    void removeCollider(int slot);
+    int addBody(Rigidbody& b);
+    void removeBody(int slot);
+
+    // Mirrors the scene into Bullet: homes, shapes, layers, settings, teleports, forces.
+    void syncIn();
+    void stepSimulation(float step);
+    // Mirrors Bullet into the scene: body poses and velocities (with drag), then places triggers.
+    void syncOut(float step);
+
+    void setGravity(const Vector3& g);
+    Vector3 gravity() const;
+
+    const ColliderSlot* colliderSlot(int slot) const;
+    ColliderSlot* colliderSlot(int slot);
+    const BodySlot* bodySlot(int slot) const;
+    int colliderSlotCount() const { return static_cast<int>(colliders_.size()); }
+    // The collider slot of a contact on a Bullet object (childIndex from the contact or ray), or -1.
+    int colliderAt(const btCollisionObject* object, int childIndex) const;
+    Rigidbody* bodyOfCollider(int slot) const;
+    // Dynamic (non-kinematic) bodies only.
+    bool isDynamic(const btCollisionObject* object) const;
+    LayerMatrix& matrix() { return matrix_; }
+    btDiscreteDynamicsWorld& world() { return *world_; }
+    const btDiscreteDynamicsWorld& world() const { return *world_; }
+
+    bool raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                 LayerMask mask, bool hitTriggers) const;
+    void overlapSphere(const Vector3& center, float radius, LayerMask mask, bool includeTriggers,
+                       std::vector<int>& slots) const;
+
+    int activeBodyCount() const;
+    int activeColliderCount() const;
+
+private:
+    void rehome();
+    int findHome(const Collider& c) const;
+    void setHome(int slot, int home);
+    void refreshCollider(int slot);
+    void buildOwnObject(ColliderSlot& s, int slot);
+    void dropOwnObject(ColliderSlot& s);
+    void placeOwnObject(ColliderSlot& s);
+    void refreshBody(int slot);
+    void rebuildBody(BodySlot& b, int slot);
+    void applySettings(BodySlot& b);
+    void removeFromWorld(BodySlot& b);
+    void teleportBody(BodySlot& b);
+    btTransform objectPose(const GameObject& o) const;
+    int bodyLayer(const BodySlot& b) const;
+
+    LayerMatrix& matrix_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btGhostPairCallback> ghostCallback_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btSphereShape> placeholder_;
+
+    std::vector<ColliderSlot> colliders_;
+    std::vector<int> freeColliders_;
+    std::vector<BodySlot> bodies_;
+    std::vector<int> freeBodies_;
+    bool homesDirty_ = false;
+};
+
+}  // namespace engine
