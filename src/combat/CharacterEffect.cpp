@@ -1,0 +1,18 @@
+#include "combat/CharacterEffect.h"
+
+#include "combat/Base.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace game {
+
+KNOCKOUT_COMPONENT(CharacterEffect);
+
+void CharacterEffect::awake() { master = gameObject()->getComponentInParent<Base>(); }
+
+void CharacterEffect::makeFootSmoke() {
+    if (!footSmoke || !master || !scene()) return;
+    scene()->instantiate(*footSmoke, master->transform().position(), engine::Quaternion(1, 0, 0, 0));
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#include "feedback/GxHPBarGenerator.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/widgets/Canvas.h"
+
+namespace game {
+
+KNOCKOUT_COMPONENT(GxHPBarGenerator);
+
+void GxHPBarGenerator::awake() {
+    instance = this;
+    if (!rootCanvas)
+        if (engine::Canvas* c = gameObject()->getComponentInParent<engine::Canvas>()) rootCanvas = &c->rectTransform();
+}
+
+GxHPBar* GxHPBarGenerator::createHPBar(engine::GameObject* _targetPos) {
+    if (!barTemplate || !scene()) {
+        engine::logWarn("GxHPBarGenerator: no bar template, no health bar made");
+        return nullptr;
+    }
+    engine::GameObject* copy = scene()->instantiate(*barTemplate->gameObject(), rootCanvas ? rootCanvas->gameObject() : nullptr);
+    GxHPBar* bar = copy->getComponent<GxHPBar>();
+    if (!bar) return nullptr;
+    if (!copy->activeSelf()) copy->setActive(true);
+    bar->init(rootCanvas.get());
+    bar->setTarget(_targetPos);
+    return bar;
+}
+
+}  // namespace game
