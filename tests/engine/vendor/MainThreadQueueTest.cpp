@@ -3,11 +3,15 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/device/Runner.h"
 #include "engine/scene/Scene.h"
 #include "engine/vendor/MainThreadQueue.h"
 #include "engine/vendor/VendorPump.h"
 #include "engine/vendor/VideoOverlay.h"
+#include "engine/vendor/VideoPresenter.h"
 #include "engine/vendor/Worker.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
 #include "support/PlatformServices.h"
 
 using namespace engine;
@@ -94,6 +98,45 @@ TEST(VideoOverlay, ClosingBeforeTheCountdownEndsIsASkip) {
     EXPECT_TRUE(overlay.state().canClose());
     overlay.close();
     EXPECT_EQ(results, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoPresenter, InAWindowTheVideoIsDrawnOnTopAndItsCloseButtonSkips) {
+    testing_support::PlatformServicesScope services;
+    Settings::set("headless", "0");
+    Runner::setWindowLoop([](Scene&, const RunOptions&) { return 0; });
+    {
+        Scene scene;
+        vendor::VendorPump::ensure(scene);
+        ASSERT_NE(scene.findSystem<vendor::VideoPresenter>(), nullptr);
+        auto& overlay = vendor::VideoOverlay::instance();
+        EXPECT_FALSE(overlay.autoClose()) << "the player closes videos in a window";
+        std::vector<bool> results;
+        ASSERT_TRUE(overlay.play("Rewarded video", 3.0, [&](bool c) { results.push_back(c); }));
+        scene.frame(1.0 / 60);
+        GameObject* screen = scene.find("PlatformVideo");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(scene.isPersistent(screen));
+        EXPECT_NE(screen->getComponentInChildren<Text>()->text.find("3"), std::string::npos);
+        auto* close = screen->findDescendant("Close")->getComponent<Button>();
+        ASSERT_NE(close, nullptr);
+        close->clickNow();
+        EXPECT_EQ(results, std::vector<bool>{false}) << "closed during the countdown: skipped";
+        scene.frame(1.0 / 60);
+        scene.frame(1.0 / 60);
+        EXPECT_EQ(scene.find("PlatformVideo"), nullptr);
+
+        ASSERT_TRUE(overlay.play("Rewarded video", 0.5, [&](bool c) { results.push_back(c); }));
+        for (int i = 0; i < 60; ++i) scene.frame(1.0 / 60);
+        EXPECT_TRUE(overlay.active()) << "a finished video waits for its close button";
+        scene.find("PlatformVideo")->findDescendant("Close")->getComponent<Button>()->clickNow();
+        EXPECT_EQ(results, (std::vector<bool>{false, true}));
+    }
+    Settings::set("headless", "1");
+    Runner::setWindowLoop(nullptr);
 }
 
 }  // namespace
