@@ -14,6 +14,7 @@ namespace {
 struct RunnerState {
     Runner::WindowLoop windowLoop;
     std::vector<Runner::Command> commands;
+    std::vector<Runner::SceneSetup> sceneSetups;
     std::string defaultScene = "Loading";
 };
 RunnerState& state() {
@@ -36,6 +37,7 @@ double RunSummary::number(const std::string& key) {
 void Runner::setWindowLoop(WindowLoop loop) { state().windowLoop = std::move(loop); }
 bool Runner::hasWindowLoop() { return static_cast<bool>(state().windowLoop); }
 void Runner::addCommand(Command command) { state().commands.push_back(std::move(command)); }
+void Runner::addSceneSetup(SceneSetup setup) { state().sceneSetups.push_back(std::move(setup)); }
 void Runner::setDefaultScene(const std::string& name) { state().defaultScene = name; }
 
 void Runner::stepHeadless(Scene& scene, int64_t frames, double step) {
@@ -49,6 +51,7 @@ int Runner::run(const RunOptions& options) {
     }
     Random::seed(options.seed);
     Scene scene;
+    for (auto& setup : state().sceneSetups) setup(scene, options);
     std::string first = options.scene.empty() ? state().defaultScene : options.scene;
     if (!SceneManager::hasScene(first)) {
         if (!options.scene.empty()) {

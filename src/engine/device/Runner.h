@@ -36,10 +36,14 @@ public:
     using WindowLoop = std::function<int(Scene&, const RunOptions&)>;
     // A hook run before the scene starts; returning true ends the program with `exitCode`.
     using Command = std::function<bool(const RunOptions&, int& exitCode)>;
+    // A hook run on the application's scene world once it exists, before the first scene loads
+    // (input sources such as the autoplay bot install themselves here).
+    using SceneSetup = std::function<void(Scene&, const RunOptions&)>;
 
     static void setWindowLoop(WindowLoop loop);
     static bool hasWindowLoop();
     static void addCommand(Command command);
+    static void addSceneSetup(SceneSetup setup);
     static void setDefaultScene(const std::string& name);
 
     // Seeds the random source, builds the first scene and runs it; prints the JSON summary when
