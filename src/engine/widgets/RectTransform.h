@@ -1,0 +1,96 @@
+#pragma once
+// The placement of a UI element inside its parent's rectangle, on top of its object's Transform.
+//
+// The anchors (anchorMin, anchorMax: fractions of the parent's rectangle) give a reference point and,
+// when they differ, stretch the element with the parent. anchoredPosition is the offset of the pivot
+// from that reference point, sizeDelta the size beyond the anchored span (the size itself when both
+// anchors are equal). Units are canvas units (the 720x1280 reference canvas); under a screen-space
+// canvas the objects' world positions are screen pixels with the origin bottom left, so
+// transform().position() of a widget is where it is on screen, and setting it moves the widget there
+// (anchoredPosition follows).
+//
+// Plain setters (setAnchoredPosition, setSizeDelta, setWidth, setLocalScale...) take effect at once;
+// animation tracks drive "position" (anchoredPosition) and "scale".
+#include <array>
+
+#include "engine/animation/PropertyAnimatable.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+
+namespace engine {
+
+struct UiRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    Vector2 min() const { return {x, y}; }
+    Vector2 max() const { return {x + width, y + height}; }
+    Vector2 size() const { return {width, height}; }
+    Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+};
+
+class RectTransform : public Component, public PropertyAnimatable {
+public:
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition{0.0f, 0.0f};
+    Vector2 sizeDelta{100.0f, 100.0f};
+
+    static void reflect(Reflector<RectTransform>& r) {
+        r.field("anchorMin", &RectTransform::anchorMin)
+            .field("anchorMax", &RectTransform::anchorMax)
+            .field("pivot", &RectTransform::pivot)
+            .field("anchoredPosition", &RectTransform::anchoredPosition)
+            .field("sizeDelta", &RectTransform::sizeDelta);
+    }
+
+    Vector2 getAnchoredPosition();
+    void setAnchoredPosition(Vector2 p);
+    Vector2 getSizeDelta() const { return sizeDelta; }
+    void setSizeDelta(Vector2 s);
+    // The element's size in canvas units.
+    Vector2 size() const;
+    void setSize(Vector2 s);
+    void setWidth(float w);
+    void setHeight(float h);
+    void setAnchors(Vector2 min, Vector2 max);
+    void setPivot(Vector2 p);
+    Vector3 localScale() const;
+    void setLocalScale(const Vector3& s);
+
+    // The rectangle in the element's own space (the pivot at the origin).
+    UiRect rect() const;
+    // Corners in world space (screen pixels under a screen-space canvas): bottom left, top left,
+    // top right, bottom right.
+    std::array<Vector2, 4> worldCorners() const;
+    Vector2 worldCenter() const;
+    // True when a world (screen) point lies inside the rectangle, whatever the rotation and scale.
+    bool containsWorldPoint(Vector2 p) const;
+
+    RectTransform* parentRect() const;
+    // Places the transform from the anchors (called by the UI system each frame and by the setters).
+    void layout();
+    // Re-lays the element and every element below it.
+    void layoutTree();
+
+    bool acceptsAnimatedProperty(AnimatedProperty property) const override;
+    void setAnimatedProperty(AnimatedProperty property, const Vector3& value) override;
+
+    void awake() override;
+
+private:
+    friend class Canvas;
+    Vector2 parentSize() const;
+    Vector2 anchorReference() const;
+    // Takes over a position written to the Transform directly.
+    void sync();
+    void write(Vector2 reference);
+
+    bool canvasRoot_ = false;
+    bool placed_ = false;
+    uint64_t writtenStamp_ = 0;
+    Vector2 writtenReference_{0.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// A label: UTF-8 text (Korean included) laid out in its rectangle with an alignment, optional word
+// wrap, and an outline or drop shadow for legibility over the 3D view. Unlike images, texts take no
+// pointer events unless raycastTarget is set, so labels never block the play area.
+//   { "type": "Text", "text": "스테이지 1", "fontSize": 48, "alignment": "middle-center", "fontStyle": "bold" }
+#include <string>
+
+#include "engine/render/TextLayout.h"
+#include "engine/render/TextMesh.h"
+#include "engine/widgets/Graphic.h"
+
+namespace engine {
+
+class Text : public Graphic {
+public:
+    std::string text;
+    float fontSize = 36;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    FontStyle fontStyle = FontStyle::Normal;
+    float lineSpacing = 1;
+    bool wrap = false;
+    float outlineWidth = 0;
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.6f};
+    // Drop shadow offset in canvas units ((0, 0): none).
+    Vector2 shadowOffset{0.0f, 0.0f};
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.35f};
+
+    Text() { raycastTarget = false; }
+
+    static void reflect(Reflector<Text>& r) {
+        r.base<Graphic>()
+            .field("text", &Text::text)
+            .field("fontSize", &Text::fontSize)
+            .field("alignment", &Text::alignment)
+            .field("fontStyle", &Text::fontStyle)
+            .field("lineSpacing", &Text::lineSpacing)
+            .field("wrap", &Text::wrap)
+            .field("outlineWidth", &Text::outlineWidth)
+            .field("outlineColor", &Text::outlineColor)
+            .field("shadowOffset", &Text::shadowOffset)
+            .field("shadowColor", &Text::shadowColor)
+            .method("setText", &Text::setText);
+    }
+
+    const std::string& getText() const { return text; }
+    void setText(const std::string& t) { text = t; }
+    void setFontSize(float size) { fontSize = size; }
+    // Size of the laid-out text in canvas units (lays it out; works headless when fonts exist).
+    Vector2 preferredSize();
+
+    void buildGeometry(UiGeometry& out) override;
+
+private:
+    TextStyle style() const;
+    TextBlock block_;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// The UI side of a scene world: lays the canvases out, turns touches into presses, clicks and drags
+// of the widgets, answers "is this touch over the UI?", and in window mode turns the canvases into
+// quads for the renderer.
+//
+// Pointer rules: a touch hits the topmost active, enabled Graphic with raycastTarget whose rectangle
+// holds the point (later siblings and higher sortingOrder canvases are on top), unless a RectMask
+// above it clips the point away or a CanvasGroup above it blocks raycasts. A touch that begins over a
+// Button presses it; releasing inside the same button clicks it. Moving a touch that began in a
+// ScrollRect by more than a few pixels turns it into a drag and cancels the press.
+#include <vector>
+
+#include "engine/render/ComponentSet.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Button;
+class ScrollRect;
+
+class UiSystem : public SceneSystem {
+public:
+    explicit UiSystem(Scene& scene) : scene_(scene) {}
+
+    // After the input system; before the renderer in the render phase.
+    int order() const override { return -90; }
+    void onInput(Scene& scene) override;
+    void onRender(Scene& scene) override;
+    void onEndFrame(Scene& scene) override;
+
+    ComponentSet<Canvas> canvases;
+
+    // Lays every canvas out (done each frame in the input phase).
+    void layout();
+    // The topmost graphic that takes pointer events at a screen point, or null.
+    Graphic* raycast(Vector2 screenPoint) const;
+    bool isPointerOverUI(Vector2 screenPoint) const { return raycast(screenPoint) != nullptr; }
+    // Quads of every canvas in drawing order, appended to `out`.
+    void buildGeometry(std::vector<UiVertex>& out);
+    // Canvases in drawing order (lowest sortingOrder first).
+    std::vector<Canvas*> orderedCanvases() const;
+
+private:
+    struct Pointer {
+        int fingerId = 0;
+        Ref<Button> button;
+        Ref<ScrollRect> scroll;
+        Vector2 start{0.0f};
+        bool dragging = false;
+    };
+    void handleTouches();
+    Pointer* pointer(int fingerId);
+    void releasePointer(int fingerId);
+
+    Scene& scene_;
+    std::vector<Pointer> pointers_;
+};
+
+// Static access for game code, the way the UI event system is asked about pointers.
+class EventSystem {
+public:
+    // True when the touch with this finger id lies over a widget that takes pointer events.
+    static bool isPointerOverGameObject(int fingerId);
+    static bool isPointerOverUI(Vector2 screenPoint);
+    static UiSystem* system();
+};
+
+}  // namespace engine

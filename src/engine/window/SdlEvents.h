@@ -1,0 +1,34 @@
+#pragma once
+// Turns SDL's events into the engine's input model: fingers and the left mouse button become
+// touches (origin bottom left, drawable pixels), keys become engine keys, and window events report
+// focus, minimising, resizing and quitting.
+#include "engine/input/InputSystem.h"
+#include "engine/window/Window.h"
+
+namespace engine {
+
+class SdlEvents {
+public:
+    struct Result {
+        bool quit = false;
+        bool focusLost = false;
+        bool focusGained = false;
+        bool minimized = false;
+        bool restored = false;
+        bool resized = false;
+    };
+
+    explicit SdlEvents(Window& window) : window_(window) {}
+    // Handles every pending event; touches and keys go to `input`.
+    Result pump(InputSystem& input);
+
+private:
+    Vector2 toScreen(float x, float y) const;
+    int fingerSlot(long long sdlFinger);
+
+    Window& window_;
+    bool mouseDown_ = false;
+    std::vector<long long> fingers_;
+};
+
+}  // namespace engine

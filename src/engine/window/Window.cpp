@@ -1,0 +1,71 @@
+#include "engine/window/Window.h"
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlStarted = false;
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+Window::~Window() { close(); }
+
+bool Window::open(const Options& o, std::string& error) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    impl_->sdlStarted = true;
+    for (int samples : {o.msaaSamples, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                         o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!impl_->window) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            continue;
+        }
+        impl_->context = SDL_GL_CreateContext(impl_->window);
+        if (impl_->context) break;
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        SDL_DestroyWindow(impl_->window);
+        impl_->window = nullptr;
+    }
+    if (!impl_->context) {
+        close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    if (o.vsync && SDL_GL_SetSwapInterval(1) != 0) logInfo("window: no vsync ({})", SDL_GetError());
+    return true;
+}
+
+void Window::close() {
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    impl_->context = nullptr;
+    impl_->window = nullptr;
+    if (impl_->sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    impl_->sdlStarted = false;
+}
+
+bool Window::isOpen() const { return impl_->window != nullptr; }
+void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
+void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(impl_->window, &w, &h); }
+void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(impl_->window, &w, &h); }
+uint32_t Window::id() const { return SDL_GetWindowID(impl_->window); }
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL 3.3 core context (Mesa's software renderer under
+// Xvfb works too). Portrait and resizable; vsync when the driver offers it.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Window {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        std::string title = "Knockout Run";
+        bool vsync = true;
+        int msaaSamples = 4;
+    };
+
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // False (with `error`) when no window or context could be made (no display, no GL 3.3).
+    bool open(const Options& options, std::string& error);
+    void close();
+    bool isOpen() const;
+    void swap();
+    // Size of the drawable area in pixels, and of the window in screen coordinates.
+    void drawableSize(int& w, int& h) const;
+    void windowSize(int& w, int& h) const;
+    uint32_t id() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#include "engine/window/WindowLoop.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/device/Runner.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/widgets/UiSystem.h"
+#include "engine/window/Screenshot.h"
+#include "engine/window/SdlEvents.h"
+#include "engine/window/Window.h"
+
+namespace engine {
+namespace {
+
+const bool registered = [] {
+    Runner::setWindowLoop(&runWindowed);
+    return true;
+}();
+
+class FrameLoop {
+public:
+    FrameLoop(Scene& scene, Window& window, GlRenderer& gl, const RunOptions& o)
+        : scene_(scene), window_(window), gl_(gl), options_(o), events_(window) {}
+
+    int run() {
+        const bool screenshot = !options_.screenshot.empty();
+        const int64_t frames = screenshot ? std::max<int64_t>(1, options_.frames) : options_.frames;
+        InputSystem& input = scene_.system<InputSystem>();
+        uint64_t last = SDL_GetPerformanceCounter();
+        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        for (int64_t done = 0; frames < 0 || done < frames;) {
+            const SdlEvents::Result r = events_.pump(input);
+            if (r.quit || Device::quitRequested()) break;
+            handleWindowEvents(r);
+            if (minimized_) {
+                SDL_Delay(50);
+                last = SDL_GetPerformanceCounter();
+                continue;
+            }
+            const uint64_t now = SDL_GetPerformanceCounter();
+            const double realDt = screenshot ? 1.0 / 60.0 : static_cast<double>(now - last) / ticks;
+            last = now;
+            scene_.frame(realDt);
+            ++done;
+            if (screenshot && done == frames) return writeScreenshot();
+            window_.swap();
+            capFrameRate(now, ticks);
+        }
+        return 0;
+    }
+
+private:
+    void handleWindowEvents(const SdlEvents::Result& r) {
+        if (r.resized) {
+            int w, h;
+            window_.drawableSize(w, h);
+            Screen::setSize(w, h);
+        }
+        if ((r.focusLost || r.minimized) && !paused_) setPaused(true);
+        if (r.minimized) minimized_ = true;
+        if (r.restored) minimized_ = false;
+        if ((r.focusGained || r.restored) && paused_ && !minimized_) setPaused(false);
+    }
+
+    void setPaused(bool paused) {
+        paused_ = paused;
+        scene_.system<AudioSystem>().setPaused(paused);
+        scene_.applicationPause(paused);
+    }
+
+    void capFrameRate(uint64_t frameStart, double ticks) {
+        const int fps = scene_.clock().targetFrameRate;
+        if (fps <= 0) return;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
+        const double budget = 1.0 / fps;
+        if (spent < budget - 0.001) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+    }
+
+    int writeScreenshot() {
+        int w, h;
+        window_.drawableSize(w, h);
+        std::vector<uint8_t> rgba;
+        if (!gl_.readPixels(w, h, rgba) || !writePng(options_.screenshot, w, h, rgba)) {
+            std::cerr << "error: could not write the screenshot " << options_.screenshot << "\n";
+            return kExitScreenshotFailed;
+        }
+        logInfo("screenshot {} ({}x{}, frame {})", options_.screenshot, w, h, scene_.clock().frameCount);
+        return 0;
+    }
+
+    Scene& scene_;
+    Window& window_;
+    GlRenderer& gl_;
+    const RunOptions& options_;
+    SdlEvents events_;
+    bool paused_ = false;
+    bool minimized_ = false;
+};
+
+}  // namespace
+
+int runWindowed(Scene& scene, const RunOptions& options) {
+    Window window;
+    Window::Options wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.vsync = options.screenshot.empty();
+    std::string error;
+    if (!window.open(wo, error)) {
+        std::cerr << "error: " << error << "\n";
+        return kExitNoWindow;
+    }
+    std::unique_ptr<GlRenderer> gl = GlRenderer::create();
+    if (!gl) {
+        std::cerr << "error: the OpenGL renderer could not start (see the log)\n";
+        return kExitNoWindow;
+    }
+    int w, h;
+    window.drawableSize(w, h);
+    Screen::setSize(w, h);
+
+    scene.system<InputSystem>();
+    scene.system<UiSystem>();
+    RenderWorld& world = scene.system<RenderWorld>();
+    world.attach(gl.get());
+    AudioSystem& audio = scene.system<AudioSystem>();
+    if (auto mixer = createMixerBackend(error))
+        audio.useBackend(std::move(mixer));
+    else
+        logWarn("audio: {}; the game runs silent", error);
+    Device::setOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+
+    const int code = FrameLoop(scene, window, *gl, options).run();
+
+    // The GL objects and the audio device go before the window and SDL.
+    world.attach(nullptr);
+    gl.reset();
+    audio.useBackend(std::make_unique<RecordingAudioBackend>());
+    Device::setOpenURLHandler(nullptr);
+    return code;
+}
+
+}  // namespace engine
