@@ -166,7 +166,8 @@ private:
 
     AnimatorTransition readTransition(const Json& j, const std::string& where, bool fromAny) {
         if (!j.is_object()) fail(where, "expected an object");
-        allowKeys(j, {"to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf", "comment"}, where);
+        allowKeys(j, {"to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf", "clearTriggers", "comment"},
+                  where);
         AnimatorTransition t;
         t.destination = stateRef(str(j, "to", where), where + "/to");
         if (j.contains("exitTime")) {
@@ -185,6 +186,18 @@ private:
             if (!cs.is_array()) fail(where + "/conditions", "expected an array");
             for (size_t i = 0; i < cs.size(); ++i)
                 t.conditions.push_back(readCondition(cs[i], where + "/conditions/" + std::to_string(i)));
+        }
+        if (j.contains("clearTriggers")) {
+            const Json& list = j["clearTriggers"];
+            if (!list.is_array()) fail(where + "/clearTriggers", "expected an array of trigger names");
+            for (size_t i = 0; i < list.size(); ++i) {
+                const std::string w = where + "/clearTriggers/" + std::to_string(i);
+                if (!list[i].is_string()) fail(w, "expected a trigger name");
+                const int p = paramRef(list[i].get<std::string>(), w);
+                if (c_.parameters[static_cast<size_t>(p)].type != ParameterType::Trigger)
+                    fail(w, "\"" + list[i].get<std::string>() + "\" is not a trigger");
+                t.clearTriggers.push_back(p);
+            }
         }
         if (fromAny && t.conditions.empty())
             fail(where, "an any-state transition needs at least one condition");

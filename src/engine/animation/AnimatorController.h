@@ -18,7 +18,8 @@
 // or short strings: "p" (bool or trigger set), "!p", "p == 3", "p != 3", "p > 0.5", "p < 0.5".
 // A state's "loop" defaults to its clip's; its speed is "speed" times the float "speedParameter".
 // A transition with "exitTime" waits for that normalised time of its source state; "duration" is the
-// cross-fade in seconds; "offset" the normalised start time in the destination.
+// cross-fade in seconds; "offset" the normalised start time in the destination; "clearTriggers" lists
+// triggers that firing the transition resets besides its own (a stagger drops a pending "attack").
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -55,6 +56,7 @@ struct AnimatorTransition {
     float duration = 0;
     float offset = 0;
     bool canTransitionToSelf = false;  // any-state transitions only
+    std::vector<int> clearTriggers;    // further triggers reset when this transition fires
 };
 
 struct AnimatorState {

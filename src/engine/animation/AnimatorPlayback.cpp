@@ -133,6 +133,7 @@ void AnimatorPlayback::startTransition(const AnimatorTransition& t, Listener& li
     for (const AnimatorCondition& c : t.conditions)
         if (controller_->parameters[static_cast<size_t>(c.parameter)].type == ParameterType::Trigger)
             values_[static_cast<size_t>(c.parameter)] = 0;
+    for (int p : t.clearTriggers) values_[static_cast<size_t>(p)] = 0;
     enter(t.destination, t.offset, t.duration, listener);
 }
 
