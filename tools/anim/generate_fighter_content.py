@@ -6,6 +6,8 @@
 Output (all generated; edit the generator, not the files):
     content/animation/clips/fighter_*.json          keyframed clips
     content/animation/controllers/fighter.json      the one fighter controller
+    content/animation/controllers/<ui>.json         damage_text, touch_blink, ui_scale, ui_pingpong,
+                                                    ui_inc, ui_icon and goldbox, with their ui_* clips
     content/templates/models/skins/skin_NN.json     player skins (12)
     content/templates/models/weapons/<name>.json    weapon models for the hand holders
     content/templates/models/enemies/<name>.json    enemy kinds and bosses with alternative heads
@@ -191,6 +193,82 @@ def manifest(attacks, enemy_attacks, skins, enemies, weapon_names):
     }
 
 
+# ---- interface and gold box animations ----------------------------------------------------------
+
+
+def ui_content():
+    """(clips, controllers) of the small controllers the interface and the gold box use."""
+    clips_out = {
+        # A state that leaves every property to the game.
+        "ui_still": {"length": 0.1, "loop": True},
+        # The damage number: the text sits in a child "Label" so the pop-up moves relative to where
+        # the manager placed the number.
+        "ui_damage_pop": {"length": 0.9, "properties": [
+            {"path": "Label", "property": "position", "interpolation": "smooth",
+             "keys": [[0, 0, 0, 0], [0.25, 0, 55, 0], [0.9, 0, 95, 0]]},
+            {"path": "Label", "property": "scale", "interpolation": "smooth",
+             "keys": [[0, 0.4, 0.4, 1], [0.1, 1.4, 1.4, 1], [0.22, 1, 1, 1], [0.9, 0.9, 0.9, 1]]},
+            {"path": "Label", "property": "alpha", "keys": [[0, 1], [0.55, 1], [0.9, 0]]}]},
+        "ui_blink": {"length": 1.2, "loop": True, "properties": [
+            {"path": "", "property": "alpha", "interpolation": "smooth", "keys": [[0, 1], [0.6, 0.15], [1.2, 1]]}]},
+        "ui_scale_in": {"length": 0.35, "properties": [
+            {"path": "", "property": "scale", "interpolation": "smooth",
+             "keys": [[0, 0, 0, 1], [0.22, 1.1, 1.1, 1], [0.35, 1, 1, 1]]}]},
+        "ui_pingpong": {"length": 0.8, "loop": True, "properties": [
+            {"path": "", "property": "scale", "interpolation": "smooth",
+             "keys": [[0, 1, 1, 1], [0.4, 1.15, 1.15, 1], [0.8, 1, 1, 1]]}]},
+        "ui_inc": {"length": 0.3, "properties": [
+            {"path": "", "property": "scale", "interpolation": "smooth",
+             "keys": [[0, 1, 1, 1], [0.1, 1.35, 1.35, 1], [0.3, 1, 1, 1]]}]},
+        "ui_icon_fight": {"length": 0.8, "loop": True, "bones": {
+            "": {"rotation": [[0, 0, 0, -8], [0.4, 0, 0, 8], [0.8, 0, 0, -8]], "interpolation": "smooth"}},
+            "properties": [{"path": "", "property": "scale", "interpolation": "smooth",
+                            "keys": [[0, 1, 1, 1], [0.2, 1.12, 1.12, 1], [0.4, 1, 1, 1], [0.6, 1.12, 1.12, 1],
+                                     [0.8, 1, 1, 1]]}]},
+        "ui_icon_blade": {"length": 1.0, "loop": True, "bones": {
+            "": {"rotation": [[0, 0, 0, 25], [0.35, 0, 0, -25], [1.0, 0, 0, 25]], "interpolation": "smooth"}}},
+        "ui_icon_shoot": {"length": 0.7, "loop": True, "bones": {
+            "": {"rotation": [[0, 0, 0, 0], [0.08, 0, 0, 14], [0.3, 0, 0, 0], [0.7, 0, 0, 0]]}},
+            "properties": [{"path": "", "property": "scale",
+                            "keys": [[0, 1, 1, 1], [0.08, 0.85, 1.05, 1], [0.3, 1, 1, 1], [0.7, 1, 1, 1]]}]},
+        # The gold box drops its "Model" child from high above, lands, bounces once and settles.
+        "goldbox_fall": {"length": 1.1, "bones": {
+            "Model": {"position": [[0, 0, 9, 0], [0.2, 0, 7.2, 0], [0.4, 0, 3.6, 0], [0.55, 0, 0, 0], [0.7, 0, 0.45, 0],
+                                   [0.85, 0, 0, 0], [1.1, 0, 0, 0]],
+                      "scale": [[0, 1, 1, 1], [0.55, 1, 1, 1], [0.6, 1.25, 0.7, 1.25], [0.72, 0.95, 1.08, 0.95],
+                                [0.85, 1.1, 0.9, 1.1], [1.0, 1, 1, 1], [1.1, 1, 1, 1]]}},
+            "events": [{"time": 0.55, "function": "fallCollision"}, {"time": 1.1, "function": "completeFall"}]},
+    }
+
+    def machine(params, states, entry="Idle", any_state=None):
+        layer = {"name": "Base Layer", "entry": entry, "states": states}
+        if any_state:
+            layer["anyState"] = any_state
+        return {"parameters": params, "layers": [layer]}
+
+    idle = {"name": "Idle", "clip": "ui_still"}
+    controllers = {
+        "damage_text": machine([], [idle, {"name": "Damage", "clip": "ui_damage_pop"}]),
+        "touch_blink": machine([{"name": "isBlink", "type": "bool"}], [
+            dict(idle, transitions=[{"to": "Blink", "conditions": ["isBlink"]}]),
+            {"name": "Blink", "clip": "ui_blink", "transitions": [{"to": "Idle", "conditions": ["!isBlink"]}]}]),
+        "ui_scale": machine([{"name": "scale", "type": "trigger"}], [
+            idle, {"name": "Scale", "clip": "ui_scale_in"}],
+            any_state=[{"to": "Scale", "conditions": ["scale"], "canTransitionToSelf": True}]),
+        "ui_pingpong": machine([{"name": "pingpong", "type": "trigger"}], [
+            idle, {"name": "PingPong", "clip": "ui_pingpong"}],
+            any_state=[{"to": "PingPong", "conditions": ["pingpong"]}]),
+        "ui_inc": machine([{"name": "inc", "type": "trigger"}], [
+            idle, {"name": "Inc", "clip": "ui_inc", "transitions": [{"to": "Idle", "exitTime": 1}]}],
+            any_state=[{"to": "Inc", "conditions": ["inc"], "canTransitionToSelf": True}]),
+        "ui_icon": machine([], [idle, {"name": "fight", "clip": "ui_icon_fight"},
+                                {"name": "blade", "clip": "ui_icon_blade"}, {"name": "shoot", "clip": "ui_icon_shoot"}]),
+        "goldbox": machine([{"name": "fall", "type": "trigger"}], [
+            dict(idle, transitions=[{"to": "Fall", "conditions": ["fall"]}]), {"name": "Fall", "clip": "goldbox_fall"}]),
+    }
+    return clips_out, controllers
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     root = os.path.abspath(root)
@@ -204,6 +282,11 @@ def main():
     for c in all_clips:
         write(os.path.join(clip_dir, c.name + ".json"), c.to_json(), written)
     write(os.path.join(root, "animation", "controllers", "fighter.json"), controller(attacks, enemy_attacks), written)
+    ui_clips, ui_controllers = ui_content()
+    for name, clip in ui_clips.items():
+        write(os.path.join(clip_dir, name + ".json"), clip, written)
+    for name, c in ui_controllers.items():
+        write(os.path.join(root, "animation", "controllers", name + ".json"), c, written)
 
     skins = models.skin_looks()
     for i, (name, look) in enumerate(skins):

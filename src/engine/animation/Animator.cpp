@@ -68,7 +68,8 @@ void Animator::onDestroy() {
 void Animator::restart() {
     needsRestart_ = false;
     bound_ = controller.asset;
-    rebind();
+    // Nodes and widgets are bound at the first step, when every component of a new object exists.
+    bindingsDirty_ = true;
     playback_.reset(bound_.get());
     lastRootMotion_ = Vector3(0);
 }
@@ -127,6 +128,7 @@ void Animator::bindProperty(const PropertyTrack& track, PropertyBinding& out) {
 
 void Animator::rebind() {
     // Rest poses are taken the first time a node is bound, so rebinding an animated model keeps them.
+    bindingsDirty_ = false;
     bindings_.clear();
     receiverScanCount_ = static_cast<size_t>(-1);
     receivers_.clear();
@@ -289,7 +291,8 @@ void Animator::onPlaybackStateExit(int state) {
 
 void Animator::onPlaybackStateEnter(int state) {
     // A fresh pass of the state sets its active flags again.
-    for (PropertyBinding& p : bindings_[static_cast<size_t>(state)].properties) p.lastActive = -1;
+    if (static_cast<size_t>(state) < bindings_.size())
+        for (PropertyBinding& p : bindings_[static_cast<size_t>(state)].properties) p.lastActive = -1;
     // Hold the controller: a hook may swap it.
     const std::shared_ptr<const AnimatorController> keep = bound_;
     const AnimatorState& s = keep->states[static_cast<size_t>(state)];
@@ -303,6 +306,7 @@ void Animator::step(float dt) {
     if (needsRestart_ || bound_ != controller.asset) restart();
     GameObject* self = gameObject();
     if (!self || self->destroying()) return;
+    if (bindingsDirty_) rebind();
     // Keeps the clips of the pending events alive whatever the hooks and handlers do.
     const std::shared_ptr<const AnimatorController> keep = bound_;
     pendingEvents_.clear();

@@ -150,6 +150,7 @@ private:
     AnimationSystem* system_ = nullptr;
     size_t systemIndex_ = 0;
     bool needsRestart_ = true;
+    bool bindingsDirty_ = true;
 };
 
 }  // namespace engine
