@@ -11,6 +11,7 @@ Output (all generated; edit the generator, not the files):
     content/templates/models/skins/skin_NN.json     player skins (12)
     content/templates/models/weapons/<name>.json    weapon models for the hand holders
     content/templates/models/enemies/<name>.json    enemy kinds and bosses with alternative heads
+    content/scenes/fighter_contact_sheet.json       every skin, weapon and enemy in one view
     content/animation/fighter_content.json          what is where: skins, weapons with their
                                                     WeaponData record, enemies, event names
 The output is committed; the build does not run this script.
@@ -269,6 +270,51 @@ def ui_content():
     return clips_out, controllers
 
 
+# ---- the contact sheet scene ---------------------------------------------------------------------
+
+
+# Display length and the part behind the grip of each weapon model, for laying them out.
+WEAPON_EXTENT = {"glove_r": (0.2, 0.1), "glove_l": (0.2, 0.1), "sword": (0.93, 0.08), "axe": (0.7, 0.13),
+                 "hammer": (0.76, 0.13), "spear": (1.6, 0.4), "twinblade_r": (0.6, 0.06), "twinblade_l": (0.6, 0.06),
+                 "staff": (1.75, 0.66), "boomerang": (0.35, 0.05), "gun": (0.4, 0.1), "legendary": (1.2, 0.1)}
+
+
+def contact_sheet(skins, enemies, weapon_names):
+    """A scene of every skin (top row), every weapon kind (middle) and every enemy kind (bottom), seen
+    from the front, first of each row on the left: knockout --scene fighter_contact_sheet --screenshot FILE."""
+    objects = []
+    spacing = 1.25
+    width = (len(skins) - 1) * spacing
+    # The camera looks down -z from the front, so the screen's left is the world's +x.
+    def x_at(fraction):
+        return round(width * (1 - fraction), 3)
+    for i in range(len(skins)):
+        objects.append({"name": "Skin%02d" % i, "template": "templates/models/skins/skin_%02d" % i,
+                        "position": [x_at(i / (len(skins) - 1)), 6.3, 0]})
+    kinds = models.WEAPON_KINDS
+    for k, (_, model_names, _) in enumerate(kinds):
+        centre = x_at(k / (len(kinds) - 1))
+        for j, name in enumerate(model_names):
+            length, back = WEAPON_EXTENT[name]
+            scale = min(2.2, 2.1 / length)
+            offset = 0 if len(model_names) == 1 else (0.22 if j == 0 else -0.22)
+            # Blades up and broadside on: right-hand models run along -y, left-hand ones along +z.
+            rot = [180, 90, 0] if weapon_names[name] == 0 else [-90, 90, 0]
+            if name == "gun":
+                rot = [0, 0, -90]
+            objects.append({"name": "Weapon_" + name, "template": "templates/models/weapons/" + name,
+                            "position": [round(centre + offset, 3), round(3.75 + back * scale, 3), 0],
+                            "rotation": rot, "scale": [round(scale, 3)] * 3})
+    for i, (name, look, _, _) in enumerate(enemies):
+        objects.append({"name": "Enemy_" + name, "template": "templates/models/enemies/" + name.lower(),
+                        "position": [x_at(i / (len(enemies) - 1)), 0, 0]})
+    objects.append({"name": "Main Camera", "tag": "MainCamera", "position": [round(width / 2, 3), 4.35, 34],
+                    "rotation": [0, 180, 0],
+                    "components": [{"type": "Camera", "fieldOfView": 17, "backgroundColor": "#dfe9f3"}]})
+    objects.append({"name": "Sun", "rotation": [35, 160, 0], "components": [{"type": "Light"}]})
+    return {"objects": objects}
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     root = os.path.abspath(root)
@@ -304,6 +350,8 @@ def main():
         write(os.path.join(root, "templates", "models", "enemies", name.lower() + ".json"),
               models.model("Enemy_" + name, look, head_children=models.alt_heads(look, heads)), written)
 
+    write(os.path.join(root, "scenes", "fighter_contact_sheet.json"), contact_sheet(skins, enemies, weapon_names),
+          written)
     write(os.path.join(root, "animation", "fighter_content.json"),
           manifest(attacks, enemy_attacks, skins, enemies, weapon_names), written)
     print("wrote %d files under %s" % (len(written), root))
