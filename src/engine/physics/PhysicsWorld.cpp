@@ -110,10 +110,9 @@ bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, floa
 
 int PhysicsWorld::overlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, LayerMask mask,
                                 bool includeTriggers) const {
-    std::vector<int> slots;
-    bullet_->overlapSphere(center, radius, mask, includeTriggers, slots);
+    bullet_->overlapSphere(center, radius, mask, includeTriggers, overlapScratch_);
     out.clear();
-    for (int s : slots) out.push_back(bullet_->colliderSlot(s)->collider);
+    for (int s : overlapScratch_) out.push_back(bullet_->colliderSlot(s)->collider);
     return static_cast<int>(out.size());
 }
 

@@ -71,7 +71,7 @@ private:
     std::unique_ptr<ContactReporter> reporter_;
     std::unique_ptr<GameObject> groundObject_;
     Collider* ground_ = nullptr;
-    std::vector<int> overlapScratch_;
+    mutable std::vector<int> overlapScratch_;
     uint64_t steps_ = 0;
 };
 

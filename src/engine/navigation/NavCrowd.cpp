@@ -1,0 +1,258 @@
+#include "engine/navigation/NavCrowd.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/navigation/NavMeshData.h"
+
+namespace engine {
+namespace {
+
+// A target that moved less than this keeps its path, which is stretched to the new point.
+constexpr float kAdjustDistance = 1.5f;
+constexpr int kFilterAll = 0;
+constexpr int kFilterNoLinks = 1;
+
+float horizontalDistance(const float* a, const float* b) {
+    const float dx = a[0] - b[0], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+dtCrowdAgentParams toDetour(const NavAgentParams& p) {
+    dtCrowdAgentParams d{};
+    d.radius = p.radius;
+    d.height = p.height;
+    d.maxAcceleration = p.maxAcceleration;
+    d.maxSpeed = p.maxSpeed;
+    d.collisionQueryRange = p.radius * 8.0f;
+    d.pathOptimizationRange = p.radius * 30.0f;
+    d.separationWeight = 2.0f;
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    const int avoidance = std::clamp(p.avoidance, 0, 4);
+    if (avoidance > 0) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    d.obstacleAvoidanceType = static_cast<unsigned char>(std::max(0, avoidance - 1));
+    d.queryFilterType = p.offMeshLinks ? kFilterAll : kFilterNoLinks;
+    return d;
+}
+
+}  // namespace
+
+NavCrowd::NavCrowd(NavMeshData& mesh, int maxAgents) : mesh_(mesh) {
+    if (mesh.empty()) return;
+    crowd_ = dtAllocCrowd();
+    const float maxRadius = std::max(2.0f, mesh.settings().agentRadius * 4);
+    if (!crowd_ || !crowd_->init(std::max(1, maxAgents), maxRadius, mesh.detourMesh())) {
+        dtFreeCrowd(crowd_);
+        crowd_ = nullptr;
+        return;
+    }
+    crowd_->getEditableFilter(kFilterAll)->setIncludeFlags(NavWalk | NavOffMeshLink);
+    crowd_->getEditableFilter(kFilterNoLinks)->setIncludeFlags(NavWalk);
+    crowd_->getEditableFilter(kFilterNoLinks)->setExcludeFlags(NavOffMeshLink);
+    // Avoidance qualities low, medium, good, high (adaptive sampling).
+    const unsigned char divs[4] = {5, 5, 7, 7}, rings[4] = {2, 2, 2, 3}, depth[4] = {1, 2, 3, 3};
+    for (int i = 0; i < 4; ++i) {
+        dtObstacleAvoidanceParams params = *crowd_->getObstacleAvoidanceParams(0);
+        params.velBias = 0.5f;
+        params.adaptiveDivs = divs[i];
+        params.adaptiveRings = rings[i];
+        params.adaptiveDepth = depth[i];
+        crowd_->setObstacleAvoidanceParams(i, &params);
+    }
+}
+
+NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
+
+int NavCrowd::add(const Vector3& position, const NavAgentParams& params) {
+    if (!crowd_) return -1;
+    const float p[3] = {position.x, position.y, position.z};
+    const dtCrowdAgentParams d = toDetour(params);
+    const int index = crowd_->addAgent(p, &d);
+    if (index >= 0 && !onMesh(index)) {
+        crowd_->removeAgent(index);
+        return -1;
+    }
+    return index;
+}
+
+void NavCrowd::remove(int index) {
+    if (crowd_ && index >= 0) crowd_->removeAgent(index);
+}
+
+void NavCrowd::setParams(int index, const NavAgentParams& params) {
+    if (!crowd_ || index < 0) return;
+    const dtCrowdAgentParams d = toDetour(params);
+    crowd_->updateAgentParameters(index, &d);
+}
+
+bool NavCrowd::setTarget(int index, const Vector3& target) {
+    if (!onMesh(index)) return false;
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
+    const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
+    const float t[3] = {target.x, target.y, target.z};
+    const float ext[3] = {2.0f, 4.0f, 2.0f};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(mesh_.query()->findNearestPoly(t, ext, filter, &ref, nearest)) || !ref) return false;
+
+    const bool close = ag->targetRef && horizontalDistance(nearest, ag->targetPos) < kAdjustDistance;
+    if (close && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        dtCrowdAgent* e = crowd_->getEditableAgent(index);
+        if (e->corridor.moveTargetPosition(nearest, mesh_.query(), filter) &&
+            horizontalDistance(e->corridor.getTarget(), nearest) < 0.05f) {
+            dtVcopy(e->targetPos, e->corridor.getTarget());
+            e->targetRef = e->corridor.getLastPoly();
+            return true;
+        }
+    }
+    // A path already being planned towards nearly the same point is left to finish.
+    const bool planning = ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                          ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                          ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    if (close && planning) return true;
+    return crowd_->requestMoveTarget(index, ref, nearest);
+}
+
+void NavCrowd::stop(int index) {
+    if (!crowd_ || index < 0) return;
+    crowd_->resetMoveTarget(index);
+    dtCrowdAgent* e = crowd_->getEditableAgent(index);
+    if (!e) return;
+    dtVset(e->vel, 0, 0, 0);
+    dtVset(e->nvel, 0, 0, 0);
+    dtVset(e->dvel, 0, 0, 0);
+}
+
+void NavCrowd::update(float dt) {
+    if (!crowd_ || !(dt > 0)) return;
+    crowd_->update(dt, nullptr);
+    separate();
+}
+
+void NavCrowd::separate() {
+    walking_.clear();
+    positions_.clear();
+    radii_.clear();
+    float cell = 0.1f;
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) {
+        const dtCrowdAgent* ag = crowd_->getAgent(i);
+        if (!ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+        walking_.push_back(i);
+        positions_.emplace_back(ag->npos[0], ag->npos[2]);
+        radii_.push_back(ag->params.radius);
+        cell = std::max(cell, 2 * ag->params.radius);
+    }
+    const int n = static_cast<int>(walking_.size());
+    if (n < 2) return;
+    start_ = positions_;
+
+    auto cellOf = [cell](const Vector2& p) {
+        return std::pair<int32_t, int32_t>(static_cast<int32_t>(std::floor(p.x / cell)), static_cast<int32_t>(std::floor(p.y / cell)));
+    };
+    auto keyOf = [](int32_t cx, int32_t cz) { return (static_cast<int64_t>(cx) << 32) | static_cast<uint32_t>(cz); };
+    cells_.clear();
+    for (int k = 0; k < n; ++k) {
+        const auto [cx, cz] = cellOf(positions_[static_cast<size_t>(k)]);
+        cells_.emplace_back(keyOf(cx, cz), k);
+    }
+    std::sort(cells_.begin(), cells_.end());
+    pairs_.clear();
+    for (int k = 0; k < n; ++k) {
+        const auto [cx, cz] = cellOf(positions_[static_cast<size_t>(k)]);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const int64_t key = keyOf(cx + dx, cz + dz);
+                auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<int64_t, int>(key, -1));
+                for (; it != cells_.end() && it->first == key; ++it)
+                    if (it->second > k) pairs_.emplace_back(k, it->second);
+            }
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [a, b] : pairs_) {
+            Vector2& pa = positions_[static_cast<size_t>(a)];
+            Vector2& pb = positions_[static_cast<size_t>(b)];
+            const float reach = radii_[static_cast<size_t>(a)] + radii_[static_cast<size_t>(b)];
+            Vector2 d = pa - pb;
+            float dist = glm::length(d);
+            if (dist >= reach) continue;
+            if (dist < 1e-4f) {
+                // On top of each other: part them along a direction fixed by their slots.
+                const float angle = static_cast<float>(walking_[static_cast<size_t>(a)] * 7 + walking_[static_cast<size_t>(b)]);
+                d = Vector2(std::cos(angle), std::sin(angle));
+                dist = 1;
+            }
+            const Vector2 push = d / dist * ((reach - std::max(dist, 1e-4f)) * 0.5f);
+            pa += push;
+            pb -= push;
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        const Vector2& p = positions_[static_cast<size_t>(k)];
+        if (glm::length(p - start_[static_cast<size_t>(k)]) < 1e-4f) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(walking_[static_cast<size_t>(k)]);
+        const float target[3] = {p.x, ag->npos[1], p.y};
+        // Moving along the mesh surface keeps the push out of walls.
+        if (ag->corridor.movePosition(target, mesh_.query(), crowd_->getFilter(ag->params.queryFilterType)))
+            dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+}
+
+bool NavCrowd::onMesh(int index) const {
+    if (!crowd_ || index < 0 || index >= crowd_->getAgentCount()) return false;
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
+    return ag && ag->active && ag->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+Vector3 NavCrowd::position(int index) const {
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
+    return {ag->npos[0], ag->npos[1], ag->npos[2]};
+}
+
+Vector3 NavCrowd::velocity(int index) const {
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
+    return {ag->vel[0], ag->vel[1], ag->vel[2]};
+}
+
+bool NavCrowd::hasTarget(int index) const {
+    if (!onMesh(index)) return false;
+    const auto state = crowd_->getAgent(index)->targetState;
+    return state != DT_CROWDAGENT_TARGET_NONE && state != DT_CROWDAGENT_TARGET_FAILED;
+}
+
+bool NavCrowd::pathPending(int index) const {
+    if (!onMesh(index)) return false;
+    const auto state = crowd_->getAgent(index)->targetState;
+    return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+float NavCrowd::remainingDistance(int index, bool& complete) const {
+    complete = false;
+    if (!onMesh(index)) return 0;
+    const dtCrowdAgent* ag = crowd_->getAgent(index);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+        complete = ag->targetState == DT_CROWDAGENT_TARGET_NONE;
+        return 0;
+    }
+    if (ag->ncorners == 0) {
+        complete = true;
+        return dtVdist2D(ag->npos, ag->targetPos);
+    }
+    float d = dtVdist2D(ag->npos, &ag->cornerVerts[0]);
+    for (int i = 1; i < ag->ncorners; ++i) d += dtVdist2D(&ag->cornerVerts[(i - 1) * 3], &ag->cornerVerts[i * 3]);
+    complete = (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
+    return d;
+}
+
+int NavCrowd::activeCount() const {
+    if (!crowd_) return 0;
+    int n = 0;
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) n += crowd_->getAgent(i)->active ? 1 : 0;
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "engine/navigation/NavMesh.h"
+
+#include "engine/core/Log.h"
+#include "engine/navigation/NavCrowd.h"
+#include "engine/navigation/NavMeshBuilder.h"
+#include "engine/navigation/NavMeshData.h"
+#include "engine/navigation/NavMeshSystem.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+NavMesh::NavMesh() = default;
+NavMesh::~NavMesh() = default;
+
+bool NavMesh::build() {
+    NavMeshSystem* system = scene() ? &scene()->system<NavMeshSystem>() : nullptr;
+    if (system) system->meshChanging(*this);
+    crowd_.reset();
+    data_.reset();
+    built_ = true;
+    NavGeometry geometry;
+    geometry.addStaticColliders(*gameObject(), groundFromBounds);
+    std::string error;
+    data_ = NavMeshBuilder::build(geometry, settings, error);
+    if (data_) crowd_ = std::make_unique<NavCrowd>(*data_, settings.maxAgents);
+    else logError("navmesh \"{}\" not built: {}; its agents are off the mesh", gameObject()->name, error);
+    if (system) system->meshBuilt(*this);
+    return data_ != nullptr;
+}
+
+void NavMesh::ensureBuilt() {
+    if (!built_) build();
+}
+
+bool NavMesh::empty() const { return !data_ || data_->empty(); }
+int NavMesh::polygonCount() const { return data_ ? data_->polygonCount() : 0; }
+
+bool NavMesh::samplePosition(const Vector3& source, float maxDistance, Vector3& hit) {
+    ensureBuilt();
+    Vector3 p;
+    if (!data_ || !data_->nearestPoint(source, Vector3(maxDistance), p)) return false;
+    if (distance(p, source) > maxDistance) return false;
+    hit = p;
+    return true;
+}
+
+void NavMesh::awake() { built_ = false; }
+
+void NavMesh::onEnable() {
+    if (Scene* s = scene()) {
+        s->system<NavMeshSystem>().addMesh(*this);
+        registered_ = true;
+    }
+}
+
+void NavMesh::onDisable() {
+    if (!registered_) return;
+    registered_ = false;
+    if (NavMeshSystem* system = scene() ? scene()->findSystem<NavMeshSystem>() : nullptr) system->removeMesh(*this);
+}
+
+void NavMesh::onDestroy() { onDisable(); }
+
+KNOCKOUT_COMPONENT(NavMesh);
+
+}  // namespace engine

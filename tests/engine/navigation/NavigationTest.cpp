@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/navigation/NavCrowd.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+struct Box {
+    Vector3 center, size;
+};
+
+float horizontal(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+
+class NavigationTest : public ::testing::Test {
+protected:
+    Scene scene;
+    GameObject* stage = nullptr;
+    std::vector<Box> walls;
+
+    static constexpr float kFrame = 1.0f / 60;
+
+    // A closed arena of half width w and half depth d, with extra walls inside.
+    NavMesh* arena(float w, float d, std::vector<Box> inner = {}) {
+        stage = scene.createObject("Stage");
+        walls = {{{0, 1.5f, -d - 0.5f}, {2 * w + 2, 3, 1}},
+                 {{0, 1.5f, d + 0.5f}, {2 * w + 2, 3, 1}},
+                 {{-w - 0.5f, 1.5f, 0}, {1, 3, 2 * d}},
+                 {{w + 0.5f, 1.5f, 0}, {1, 3, 2 * d}}};
+        walls.insert(walls.end(), inner.begin(), inner.end());
+        for (const Box& b : walls) {
+            GameObject* o = scene.createObject("Wall", stage);
+            o->tag = "wall";
+            o->transform().setPosition(b.center);
+            o->addComponent<BoxCollider>()->size = b.size;
+        }
+        NavMesh* mesh = scene.system<NavMeshSystem>().build(*stage);
+        EXPECT_FALSE(mesh->empty());
+        return mesh;
+    }
+    NavMeshAgent* agent(const Vector3& at, float stopping = 0, float radius = 0.5f) {
+        GameObject* o = scene.createObject("Agent");
+        o->transform().setPosition(at);
+        auto* a = o->addComponent<NavMeshAgent>();
+        a->stoppingDistance = stopping;
+        a->radius = radius;
+        a->speed = 4;
+        // Created enabled before its fields were set: place it again with them.
+        a->setEnabled(false);
+        a->setEnabled(true);
+        return a;
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) scene.frame(kFrame);
+    }
+    // Whether a point of a disc of radius r lies inside any wall.
+    bool insideWall(const Vector3& p, float r) const {
+        for (const Box& b : walls) {
+            const Vector3 h = b.size * 0.5f;
+            if (std::abs(p.x - b.center.x) < h.x + r && std::abs(p.z - b.center.z) < h.z + r) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(NavigationTest, AgentWalksAroundAWallToItsTargetAndStopsWithinItsStoppingDistance) {
+    arena(15, 15, {{{0, 1.5f, 0}, {16, 3, 1}}});  // a wall across the middle, x in [-8, 8]
+    NavMeshAgent* a = agent({0, 0, -8}, 0.7f);
+    ASSERT_TRUE(a->isOnNavMesh());
+    const Vector3 target(0, 0, 8);
+    ASSERT_TRUE(a->setDestination(target));
+    float widest = 0;
+    for (int i = 0; i < 60 * 20 && !(a->remainingDistance() < 0.71f && glm::length(a->velocity()) < 1e-3f); ++i) {
+        run(1);
+        const Vector3 p = a->transform().position();
+        widest = std::max(widest, std::abs(p.x));
+        ASSERT_FALSE(insideWall(p, a->radius * 0.9f)) << "frame " << i << " at " << p.x << ", " << p.z;
+    }
+    const Vector3 p = a->transform().position();
+    EXPECT_GT(widest, 8.0f) << "it went round the wall";
+    EXPECT_LE(horizontal(p, target), 0.7f + 0.05f);
+    EXPECT_GT(horizontal(p, target), 0.4f) << "it stopped at its stopping distance, not on the target";
+    EXPECT_NEAR(p.y, 0.0f, 0.1f);
+    run(30);
+    EXPECT_LT(horizontal(a->transform().position(), p), 1e-3f);
+}
+
+TEST_F(NavigationTest, AgentEnabledAwayFromTheMeshIsNotOnIt) {
+    arena(10, 10, {{{0, 1.5f, 0}, {4, 3, 4}}});
+    struct Case {
+        const char* what;
+        Vector3 at;
+        bool onMesh;
+    };
+    const Case cases[] = {{"open floor", {5, 0, 5}, true},
+                          {"slightly above the floor", {5, 0.4f, 5}, true},
+                          {"outside the arena", {30, 0, 0}, false},
+                          {"inside an obstacle", {0, 0, 0}, false},
+                          {"high in the air", {5, 6, 5}, false}};
+    for (const Case& c : cases) {
+        NavMeshAgent* a = agent(c.at);
+        EXPECT_EQ(a->isOnNavMesh(), c.onMesh) << c.what;
+        EXPECT_EQ(a->setDestination({-5, 0, -5}), c.onMesh) << c.what;
+        if (!c.onMesh) {
+            EXPECT_EQ(horizontal(a->transform().position(), c.at), 0.0f) << "an agent off the mesh leaves its object alone";
+            EXPECT_TRUE(std::isinf(a->remainingDistance()));
+        }
+    }
+}
+
+TEST_F(NavigationTest, ResetPathStopsTheAgentWhereItIs) {
+    arena(15, 15);
+    NavMeshAgent* a = agent({-10, 0, 0});
+    ASSERT_TRUE(a->setDestination({10, 0, 0}));
+    run(60);
+    const Vector3 moving = a->transform().position();
+    ASSERT_GT(moving.x, -8.0f);
+    a->resetPath();
+    EXPECT_FALSE(a->hasPath());
+    run(60);
+    EXPECT_LT(horizontal(a->transform().position(), moving), 1e-3f);
+    EXPECT_EQ(a->remainingDistance(), 0.0f);
+}
+
+TEST_F(NavigationTest, DisabledAgentLeavesItsObjectAloneAndReenablingPlacesItAgain) {
+    arena(10, 10);
+    NavMeshAgent* a = agent({-5, 0, 0});
+    ASSERT_TRUE(a->setDestination({5, 0, 0}));
+    run(20);
+    a->setEnabled(false);
+    EXPECT_FALSE(a->isOnNavMesh());
+    a->transform().setPosition({-2, 3, 0});  // knocked into the air
+    run(10);
+    EXPECT_EQ(a->transform().position(), Vector3(-2, 3, 0));
+    a->setEnabled(true);
+    EXPECT_FALSE(a->isOnNavMesh()) << "three metres above the floor is too far";
+    a->setEnabled(false);
+    a->transform().setPosition({-2, 0.2f, 0.3f});
+    a->setEnabled(true);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_NEAR(a->transform().position().y, 0.0f, 0.1f);
+}
+
+TEST_F(NavigationTest, CodeTeleportRePlacesTheAgent) {
+    arena(10, 10);
+    NavMeshAgent* a = agent({-5, 0, 0});
+    run(2);
+    a->transform().setPosition({6, 0, 6});
+    run(2);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_LT(horizontal(a->transform().position(), {6, 0, 6}), 0.05f);
+    a->transform().setPosition({40, 0, 0});
+    run(1);
+    EXPECT_FALSE(a->isOnNavMesh());
+}
+
+TEST_F(NavigationTest, CrowdFollowsTheAgentsLifecycle) {
+    NavMesh* mesh = arena(10, 10);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 4; ++i) agents.push_back(agent({-6.0f + 3 * i, 0, 0}));
+    EXPECT_EQ(mesh->crowd()->activeCount(), 4);
+    agents[0]->setEnabled(false);
+    EXPECT_EQ(mesh->crowd()->activeCount(), 3);
+    agents[1]->gameObject()->setActive(false);
+    EXPECT_EQ(mesh->crowd()->activeCount(), 2);
+    scene.destroy(agents[2]->gameObject());
+    run(1);
+    EXPECT_EQ(mesh->crowd()->activeCount(), 1);
+    agents[0]->setEnabled(true);
+    EXPECT_EQ(mesh->crowd()->activeCount(), 2);
+    scene.destroy(stage);
+    run(1);
+    EXPECT_FALSE(agents[3]->isOnNavMesh()) << "the mesh went with its stage";
+}
+
+TEST_F(NavigationTest, HundredAgentsChasingAMovingTargetKeepApartAndOutOfTheWalls) {
+    arena(20, 30, {{{-8, 1.5f, 0}, {10, 3, 1}}, {{10, 1.5f, 10}, {1, 3, 12}}});
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 100; ++i) agents.push_back(agent({-15.0f + 3 * (i % 10) + 0.5f, 0, -25.0f + 2 * (i / 10)}, 0.7f));
+    for (NavMeshAgent* a : agents) ASSERT_TRUE(a->isOnNavMesh());
+    float closest = std::numeric_limits<float>::max();
+    for (int f = 0; f < 60 * 12; ++f) {
+        const float t = f * kFrame;
+        const Vector3 target(12 * std::cos(t * 0.25f), 0, 15 + 8 * std::sin(t * 0.25f));
+        for (NavMeshAgent* a : agents) a->setDestination(target);
+        run(1);
+        if (f % 10) continue;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const Vector3 p = agents[i]->transform().position();
+            ASSERT_FALSE(insideWall(p, 0.45f)) << "agent " << i << " frame " << f;
+            for (size_t j = i + 1; j < agents.size(); ++j)
+                closest = std::min(closest, horizontal(p, agents[j]->transform().position()));
+        }
+    }
+    // Radius 0.5 each: centres 1.0 apart when touching; they may press a little, never through.
+    EXPECT_GT(closest, 0.8f);
+    float nearest = std::numeric_limits<float>::max();
+    const Vector3 last(12 * std::cos(12 * 0.25f), 0, 15 + 8 * std::sin(12 * 0.25f));
+    for (NavMeshAgent* a : agents) nearest = std::min(nearest, horizontal(a->transform().position(), last));
+    EXPECT_LT(nearest, 3.0f) << "the crowd caught up with the target";
+}
+
+TEST_F(NavigationTest, BuildFailureLogsAndLeavesAnEmptyMesh) {
+    LogCapture log;
+    GameObject* nothing = scene.createObject("EmptyStage");
+    NavMesh* mesh = scene.system<NavMeshSystem>().build(*nothing);
+    EXPECT_TRUE(mesh->empty());
+    EXPECT_TRUE(log.contains("navmesh \"EmptyStage\" not built: no walkable geometry"));
+    NavMeshAgent* a = agent({0, 0, 0});
+    EXPECT_FALSE(a->isOnNavMesh());
+
+    LogCapture badSettings;
+    GameObject* s = scene.createObject("BadStage");
+    s->addComponent<BoxCollider>()->size = {10, 1, 10};
+    NavMeshSettings settings;
+    settings.cellSize = 0;
+    EXPECT_TRUE(scene.system<NavMeshSystem>().build(*s, settings)->empty());
+    EXPECT_TRUE(badSettings.contains("cell size"));
+}
+
+TEST_F(NavigationTest, StageTemplateFieldsAndAgentRadiusErodeTheMesh) {
+    const TypeInfo* meshType = Registry::find("NavMesh");
+    const TypeInfo* agentType = Registry::find("NavMeshAgent");
+    ASSERT_NE(meshType, nullptr);
+    ASSERT_NE(agentType, nullptr);
+    GameObject* root = scene.createObject("Stage");
+    GameObject* ground = scene.createObject("Ground", root);
+    ground->setLayer("Ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<BoxCollider>()->size = {20, 1, 20};
+    auto* mesh = static_cast<NavMesh*>(root->addComponent(*meshType));
+    ReadContext ctx;
+    meshType->readFields(*mesh, Json::parse(R"({"settings": {"agentRadius": 1.0, "agentHeight": 1.8, "cellSize": 0.25},
+                                               "groundFromBounds": false})"),
+                         ctx);
+    EXPECT_FLOAT_EQ(mesh->settings.agentRadius, 1.0f);
+    mesh->build();
+    ASSERT_FALSE(mesh->empty());
+    Vector3 p;
+    EXPECT_TRUE(mesh->samplePosition({0, 0, 0}, 0.5f, p));
+    EXPECT_NEAR(p.y, 0.0f, 0.1f) << "the floor of the mesh is the top of the ground";
+    EXPECT_FALSE(mesh->samplePosition({9.6f, 0, 0}, 0.3f, p)) << "the edge is eroded by the agent radius";
+
+    GameObject* o = scene.createObject("Runner");
+    auto* a = static_cast<NavMeshAgent*>(o->addComponent(*agentType));
+    agentType->readFields(*a, Json::parse(R"({"speed": 6, "angularSpeed": 0, "acceleration": 8, "stoppingDistance": 0.7,
+                                              "radius": 0.4, "height": 1.8, "autoTraverseOffMeshLink": false})"),
+                          ctx);
+    EXPECT_EQ(a->speed, 6);
+    EXPECT_FALSE(a->autoTraverseOffMeshLink);
+    EXPECT_FLOAT_EQ(a->stoppingDistance, 0.7f);
+}
+
+TEST_F(NavigationTest, PlainFloorBoxIsWalkableOnTopAndAnObstacleOnItIsNot) {
+    GameObject* root = scene.createObject("Stage");
+    GameObject* floor = scene.createObject("Floor", root);
+    floor->transform().setPosition({0, -0.5f, 0});
+    floor->addComponent<BoxCollider>()->size = {20, 1, 20};
+    GameObject* block = scene.createObject("Block", root);
+    block->transform().setPosition({4, 1, 4});
+    block->transform().setEulerAngles({0, 45, 0});
+    block->addComponent<BoxCollider>()->size = {2, 2, 2};
+    NavMesh* mesh = scene.system<NavMeshSystem>().build(*root);
+    ASSERT_FALSE(mesh->empty());
+    Vector3 p;
+    ASSERT_TRUE(mesh->samplePosition({-4, 0, -4}, 0.2f, p));
+    EXPECT_NEAR(p.y, 0.0f, 0.1f);
+    EXPECT_FALSE(mesh->samplePosition({4, 0, 4}, 0.5f, p)) << "no floor inside the block";
+    EXPECT_FALSE(mesh->samplePosition({4, 0, 5.6f}, 0.3f, p)) << "the block is turned: its corner reaches here";
+    EXPECT_TRUE(mesh->samplePosition({5.6f, 0, 5.6f}, 0.3f, p));
+}
+
+TEST_F(NavigationTest, AgentWithAngularSpeedTurnsTowardsItsMotionAndWithoutLeavesItsFacing) {
+    arena(10, 10);
+    NavMeshAgent* turning = agent({-5, 0, -3});
+    NavMeshAgent* fixed = agent({-5, 0, 3});
+    fixed->angularSpeed = 0;
+    turning->setDestination({5, 0, -3});
+    fixed->setDestination({5, 0, 3});
+    run(90);
+    EXPECT_GT(glm::dot(turning->transform().forward(), Vector3(1, 0, 0)), 0.95f);
+    EXPECT_GT(glm::dot(fixed->transform().forward(), Vector3(0, 0, 1)), 0.999f);
+}
+
+}  // namespace
