@@ -1,0 +1,7 @@
+#include "combat/SpellInfo.h"
+
+namespace game {
+
+KNOCKOUT_COMPONENT(SpellInfo);
+
+}  // namespace game
