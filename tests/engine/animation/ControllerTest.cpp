@@ -166,6 +166,10 @@ TEST(AnimatorController, MalformedControllersNameTheProblem) {
          "duplicate state"},
         {R"({"parameters": [{"name": "b", "type": "bool", "default": 3}], "layers": [{)" + states + R"(}]})",
          "does not match"},
+        {R"({"parameters": [{"name": "b", "type": "bool"}], "layers": [{"states": [{"name": "A", "clip": "ct_clip"}],
+            "anyState": [{"to": "A", "conditions": ["b"], "clearTriggers": ["b"]}]}]})", "is not a trigger"},
+        {R"({"layers": [{"states": [{"name": "A", "clip": "ct_clip"}], "anyState": [{"to": "A"}]}]})",
+         "at least one condition"},
     };
     AnimationLibrary::addClipFromText("ct_clip", kClip);
     for (const Case& c : cases) {
