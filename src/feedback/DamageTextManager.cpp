@@ -1,7 +1,7 @@
 #include "feedback/DamageTextManager.h"
 
 #include "engine/scene/GameObject.h"
-#include "engine/widgets/Canvas.h"
+#include "feedback/ScreenPlacement.h"
 
 namespace game {
 
@@ -9,8 +9,7 @@ KNOCKOUT_COMPONENT(DamageTextManager);
 
 void DamageTextManager::awake() {
     instance = this;
-    if (!canvas)
-        if (engine::Canvas* c = gameObject()->getComponentInParent<engine::Canvas>()) canvas = &c->rectTransform();
+    if (!canvas) canvas = defaultCanvas(*gameObject());
     for (TextGroup& g : group)
         for (engine::Ref<DamageText>& t : g.dt) {
             if (!t) continue;

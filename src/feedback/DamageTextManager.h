@@ -24,7 +24,8 @@ class DamageTextManager : public engine::Component {
 public:
     static inline engine::Ref<DamageTextManager> instance;
 
-    // The canvas rectangle; the nearest canvas above the manager when left empty.
+    // The canvas rectangle; by default the manager's own full-canvas layer
+    // (or the nearest canvas above it).
     engine::Ref<engine::RectTransform> canvas;
     std::vector<TextGroup> group;
 

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/widgets/Canvas.h"
+#include "feedback/ScreenPlacement.h"
 
 namespace game {
 
@@ -11,8 +11,7 @@ KNOCKOUT_COMPONENT(GxHPBarGenerator);
 
 void GxHPBarGenerator::awake() {
     instance = this;
-    if (!rootCanvas)
-        if (engine::Canvas* c = gameObject()->getComponentInParent<engine::Canvas>()) rootCanvas = &c->rectTransform();
+    if (!rootCanvas) rootCanvas = defaultCanvas(*gameObject());
 }
 
 GxHPBar* GxHPBarGenerator::createHPBar(engine::GameObject* _targetPos) {

@@ -11,7 +11,8 @@ class GxHPBarGenerator : public engine::Component {
 public:
     static inline engine::Ref<GxHPBarGenerator> instance;
 
-    // The canvas rectangle; the nearest canvas above the generator when left empty.
+    // The canvas rectangle; by default the generator's own full-canvas
+    // layer (or the nearest canvas above it).
     engine::Ref<engine::RectTransform> rootCanvas;
     engine::Ref<GxHPBar> barTemplate;
 

@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "engine/widgets/Canvas.h"
 #include "engine/widgets/RectTransform.h"
 
 namespace game {
@@ -21,6 +22,12 @@ engine::Vector2 attachToCanvas(engine::RectTransform& element, engine::RectTrans
     element.gameObject()->setParent(canvas.gameObject(), true);
     element.setLocalScale(engine::Vector3(1.0f));
     return {element.size().x * 0.5f, 0.0f};
+}
+
+engine::RectTransform* defaultCanvas(engine::GameObject& owner) {
+    if (auto* own = owner.getComponent<engine::RectTransform>()) return own;
+    if (auto* canvas = owner.getComponentInParent<engine::Canvas>()) return &canvas->rectTransform();
+    return nullptr;
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+class GameObject;
 class RectTransform;
 }
 
@@ -16,5 +17,9 @@ engine::Vector2 screenPlacement(const engine::Vector3& worldPos, const engine::R
 
 // Moves `element` under `canvas` keeping its world placement, with scale 1; returns (half its width, 0).
 engine::Vector2 attachToCanvas(engine::RectTransform& element, engine::RectTransform& canvas);
+
+// The rectangle that marks are placed on when a scene names none: the object's own rectangle (a layer
+// stretched over the canvas), else the nearest canvas above it; null when there is neither.
+engine::RectTransform* defaultCanvas(engine::GameObject& owner);
 
 }  // namespace game
