@@ -8,8 +8,8 @@ namespace engine {
 
 class BlobShadow : public Component {
 public:
-    float radius = 0.6f;
-    float opacity = 0.35f;
+    float radius = 0.7f;
+    float opacity = 0.5f;
     // Ground height the blob lies on.
     float groundHeight = 0;
 

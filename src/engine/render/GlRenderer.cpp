@@ -89,7 +89,7 @@ in vec3 vLocal;
 out vec4 fragColor;
 void main() {
     float r = length(vLocal.xz) * 2.0;
-    float a = vColor.a * (1.0 - smoothstep(0.3, 1.0, r));
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
     if (a <= 0.003) discard;
     fragColor = vec4(vColor.rgb, a);
 }

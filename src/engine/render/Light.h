@@ -10,9 +10,9 @@ namespace engine {
 class Light : public Component {
 public:
     Color color{1.0f, 0.97f, 0.92f, 1.0f};
-    float intensity = 0.85f;
-    Color ambientSky{0.62f, 0.66f, 0.75f, 1.0f};
-    Color ambientGround{0.38f, 0.34f, 0.32f, 1.0f};
+    float intensity = 0.62f;
+    Color ambientSky{0.5f, 0.53f, 0.6f, 1.0f};
+    Color ambientGround{0.32f, 0.29f, 0.28f, 1.0f};
 
     static void reflect(Reflector<Light>& r) {
         r.field("color", &Light::color)

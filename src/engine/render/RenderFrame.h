@@ -59,9 +59,9 @@ enum class UiMode { Shape = 0, Picture = 1, Glyph = 2 };
 struct LightData {
     Vector3 direction{0.3f, -1.0f, 0.4f};
     Color color{1.0f};
-    float intensity = 0.85f;
-    Color ambientSky{0.62f, 0.66f, 0.75f, 1.0f};
-    Color ambientGround{0.38f, 0.34f, 0.32f, 1.0f};
+    float intensity = 0.62f;
+    Color ambientSky{0.5f, 0.53f, 0.6f, 1.0f};
+    Color ambientGround{0.32f, 0.29f, 0.28f, 1.0f};
 };
 
 struct RenderStats {

@@ -49,6 +49,10 @@ bool Window::open(const Options& o, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    int depth = 0, samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    logInfo("window: {}x{}, depth buffer {} bits, {} samples", o.width, o.height, depth, samples);
     if (o.vsync && SDL_GL_SetSwapInterval(1) != 0) logInfo("window: no vsync ({})", SDL_GetError());
     return true;
 }

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/device/Runner.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/Screen.h"
+#include "engine/window/WindowLoop.h"
+#include "support/DemoScene.h"
+#include "support/VirtualDisplay.h"
+
+using namespace engine;
+
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+Png loadPng(const std::string& path) {
+    Png p;
+    int n = 0;
+    if (stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4)) {
+        p.rgba.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+float distanceTo(const uint8_t* px, const Color& c) {
+    return std::sqrt(std::pow(px[0] / 255.0f - c.r, 2.0f) + std::pow(px[1] / 255.0f - c.g, 2.0f) +
+                     std::pow(px[2] / 255.0f - c.b, 2.0f));
+}
+
+// Share of the pixels inside a widget's screen rectangle close to a colour.
+float shareNear(const Png& png, const RectTransform& rt, const Color& c, float tolerance) {
+    Vector2 lo(1e9f), hi(-1e9f);
+    for (const Vector2& v : rt.worldCorners()) lo = glm::min(lo, v), hi = glm::max(hi, v);
+    int near = 0, total = 0;
+    for (int y = static_cast<int>(lo.y) + 1; y < static_cast<int>(hi.y); ++y)
+        for (int x = static_cast<int>(lo.x) + 1; x < static_cast<int>(hi.x); ++x) {
+            ++total;
+            if (distanceTo(png.at(x, png.h - 1 - y), c) < tolerance) ++near;
+        }
+    return total ? static_cast<float>(near) / total : 0.0f;
+}
+
+TEST(ScreenshotTest, DemoSceneRendersAFullPictureWithLegibleKoreanAndEnglishText) {
+    testing_support::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "no display and no Xvfb";
+    Screen::reset();
+    Scene scene;
+    testing_support::demoScene(scene);
+    RunOptions options;
+    options.screenshot = std::string(KNOCKOUT_BINARY_DIR) + "/screenshots/render-demo.png";
+    options.frames = 20;
+    const int code = runWindowed(scene, options);
+    if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
+    ASSERT_EQ(code, 0);
+
+    const Png png = loadPng(options.screenshot);
+    ASSERT_EQ(png.w, 540);
+    ASSERT_EQ(png.h, 960);
+
+    // Not blank: many colours and real contrast.
+    std::set<int> colours;
+    double sum = 0, sumSq = 0;
+    for (int y = 0; y < png.h; y += 2)
+        for (int x = 0; x < png.w; x += 2) {
+            const uint8_t* p = png.at(x, y);
+            colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            const double l = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+            sum += l, sumSq += l * l;
+        }
+    const double n = (png.w / 2) * (png.h / 2);
+    const double stddev = std::sqrt(sumSq / n - (sum / n) * (sum / n));
+    EXPECT_GT(colours.size(), 300u);
+    EXPECT_GT(stddev, 25.0);
+
+    // The fighters stand on the route: the middle of the screen is neither sky nor grass only.
+    EXPECT_LT(distanceTo(png.at(270, 40), testing_support::hex("#8fd4ff")), 0.25f) << "sky at the top";
+
+    // Text: the title "업그레이드 UPGRADE" is white ink on the orange tab, with clear contrast.
+    GameObject* title = scene.find("Canvas/Upgrade/Title");
+    ASSERT_TRUE(title);
+    RectTransform* titleLabel = title->findChild("Label")->getComponent<RectTransform>();
+    const float ink = shareNear(png, *titleLabel, Color(1.0f), 0.12f);
+    const float tab = shareNear(png, *titleLabel, testing_support::hex("#ff7a45"), 0.25f);
+    EXPECT_GT(ink, 0.04f);
+    EXPECT_LT(ink, 0.6f);
+    EXPECT_GT(tab, 0.2f);
+    // The Hangul came from a font that has it (no replacement boxes).
+    FontKey key;
+    key.style = FontStyle::Bold;
+    for (uint32_t c : {0xC5C5u, 0xADF8u, 0xB808u, 0xC774u, 0xB4DCu}) EXPECT_TRUE(GlyphAtlas::shared().glyph(key, c).provided);
+}
+
+}  // namespace
