@@ -1,6 +1,6 @@
 #include "combat/CharacterEffect.h"
 
-#include "combat/Base.h"
+#include "combat/Character.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -8,7 +8,7 @@ namespace game {
 
 KNOCKOUT_COMPONENT(CharacterEffect);
 
-void CharacterEffect::awake() { master = gameObject()->getComponentInParent<Base>(); }
+void CharacterEffect::awake() { master = gameObject()->getComponentInParent<Character>(); }
 
 void CharacterEffect::makeFootSmoke() {
     if (!footSmoke || !master || !scene()) return;

@@ -6,12 +6,12 @@
 
 namespace game {
 
-class Base;
+class Character;
 
 class CharacterEffect : public engine::Component {
 public:
     // The fighter this effect belongs to: the nearest one above, taken when created.
-    engine::Ref<Base> master;
+    engine::Ref<Character> master;
     engine::Ref<engine::GameObject> footSmoke;
 
     static void reflect(engine::Reflector<CharacterEffect>& r) {

@@ -1,5 +1,5 @@
 #include "FeedbackFixture.h"
-#include "combat/Base.h"
+#include "combat/Character.h"
 #include "combat/BulletTime.h"
 #include "combat/CharacterEffect.h"
 #include "combat/CharacterSound.h"
@@ -175,15 +175,15 @@ TEST_F(FeedbackTest, FighterSoundsGoThroughTheSoundManager) {
 
 TEST_F(FeedbackTest, FootSmokeAppearsAtTheFighterWithNoRotationAndEndsItself) {
     GameObject* fighter = scene.createObject("Fighter");
-    fighter->addComponent<Base>();
+    fighter->setActive(false);
+    fighter->addComponent<Character>();
     fighter->transform().setPosition(Vector3(2, 0, 5));
     fighter->transform().setEulerAngles(Vector3(0, 90, 0));
     GameObject* model = scene.createObject("Model", fighter);
     model->transform().setLocalPosition(Vector3(0, 1, 0));
-    model->setActive(false);
     auto* effect = model->addComponent<CharacterEffect>();
     effect->footSmoke = TemplateStore::get("templates/feedback/foot_smoke");
-    model->setActive(true);
+    fighter->setActive(true);
     ASSERT_TRUE(effect->master);
     const size_t before = scene.findComponents<ParticleSystem>().size();
     effect->makeFootSmoke();
