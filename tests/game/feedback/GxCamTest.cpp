@@ -46,7 +46,7 @@ protected:
 TEST_F(CamTest, CreationTakesTheCameraRestingViewAndPublishesTheInstance) {
     EXPECT_EQ(GxCam::instance.get(), cam);
     EXPECT_FLOAT_EQ(cam->fov, 50.0f) << "the template camera's field of view";
-    EXPECT_LT(angleBetween(cam->oriRot, quatFromEuler(Vector3(52, 0, 0))), 0.01f);
+    EXPECT_LT(angleBetween(cam->oriRot, quatFromEuler(Vector3(46, 0, 0))), 0.01f);
     EXPECT_EQ(Camera::main(), cam->camObj.get());
 }
 
