@@ -108,8 +108,7 @@ void NavMeshSystem::detach(NavMeshAgent& agent) {
 bool NavMeshSystem::place(NavMeshAgent& agent) {
     detach(agent);
     for (size_t i = 0; i < meshes_.size(); ++i) meshes_[i]->ensureBuilt();
-    Transform& t = agent.transform();
-    const Vector3 at = t.position() - Vector3(0, agent.baseOffset, 0);
+    const Vector3 at = agent.transform().position() - Vector3(0, agent.baseOffset, 0);
     const float across = std::max(agent.radius, 0.05f);
     const float upDown = std::max(agent.height * 0.5f, 0.25f);
     for (auto it = meshes_.rbegin(); it != meshes_.rend(); ++it) {
@@ -125,8 +124,7 @@ bool NavMeshSystem::place(NavMeshAgent& agent) {
         agent.mesh_ = m;
         agent.index_ = index;
         agent.applied_ = params;
-        t.setPosition(m->crowd()->position(index) + Vector3(0, agent.baseOffset, 0));
-        agent.written_ = t.position();
+        moveOnMesh(agent, m->crowd()->position(index));
         if (agent.hasDestination_) m->crowd()->setTarget(index, agent.destination_);
         return true;
     }
@@ -146,11 +144,21 @@ void NavMeshSystem::syncIn(NavMeshAgent& agent) {
         place(agent);
 }
 
+// The mesh floor is a voxel approximation: an object within half a voxel of it keeps its height, so a
+// fighter put at exactly 0 on flat ground stays there.
+void NavMeshSystem::moveOnMesh(NavMeshAgent& agent, const Vector3& meshPoint) {
+    Transform& t = agent.transform();
+    Vector3 p = meshPoint + Vector3(0, agent.baseOffset, 0);
+    const float y = t.position().y;
+    if (std::abs(y - p.y) < agent.mesh_->settings.cellHeight * 0.5f) p.y = y;
+    t.setPosition(p);
+    agent.written_ = t.position();
+}
+
 void NavMeshSystem::syncOut(NavMeshAgent& agent, float dt) {
     NavCrowd& crowd = *agent.mesh_->crowd();
     Transform& t = agent.transform();
-    t.setPosition(crowd.position(agent.index_) + Vector3(0, agent.baseOffset, 0));
-    agent.written_ = t.position();
+    moveOnMesh(agent, crowd.position(agent.index_));
     const Vector3 v = crowd.velocity(agent.index_);
     if (agent.angularSpeed > 0 && glm::length(Vector2(v.x, v.z)) > 0.1f)
         t.setRotation(rotateTowards(t.rotation(), lookRotation(Vector3(v.x, 0, v.z)), agent.angularSpeed * dt));

@@ -43,6 +43,7 @@ private:
     void detach(NavMeshAgent& agent);
     void syncIn(NavMeshAgent& agent);
     void syncOut(NavMeshAgent& agent, float dt);
+    void moveOnMesh(NavMeshAgent& agent, const Vector3& meshPoint);
 
     Scene& scene_;
     std::vector<NavMesh*> meshes_;

@@ -100,6 +100,7 @@ int BulletScene::addCollider(Collider& c) {
     }
     ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
     s.collider = &c;
+    s.parent = c.gameObject()->parent();
     s.home = findHome(c);
     s.built = false;
     s.member = false;
@@ -188,6 +189,7 @@ void BulletScene::rehome() {
     for (size_t i = 0; i < colliders_.size(); ++i) {
         ColliderSlot& s = colliders_[i];
         if (!s.collider) continue;
+        s.parent = s.collider->gameObject()->parent();
         const int home = findHome(*s.collider);
         if (home != s.home) setHome(static_cast<int>(i), home);
     }
@@ -435,6 +437,9 @@ void BulletScene::refreshBody(int slot) {
 // ---- the step --------------------------------------------------------------------------------------
 
 void BulletScene::syncIn() {
+    // A collider moved under another parent may have changed body.
+    for (const ColliderSlot& s : colliders_)
+        if (s.collider && s.collider->gameObject()->parent() != s.parent) homesDirty_ = true;
     if (homesDirty_) rehome();
     for (size_t i = 0; i < colliders_.size(); ++i)
         if (colliders_[i].collider) refreshCollider(static_cast<int>(i));

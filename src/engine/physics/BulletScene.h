@@ -35,6 +35,7 @@ public:
         Collider* collider = nullptr;
         uint32_t generation = 0;
         int home = -1;  // body slot, -1 when static
+        const GameObject* parent = nullptr;  // the object's parent when the home was found
         bool trigger = false;
         bool member = false;  // a child shape of its home body
         ColliderShape shape;  // scaled, as built

@@ -90,7 +90,7 @@ TEST_F(NavigationTest, AgentWalksAroundAWallToItsTargetAndStopsWithinItsStopping
     EXPECT_GT(widest, 8.0f) << "it went round the wall";
     EXPECT_LE(horizontal(p, target), 0.7f + 0.05f);
     EXPECT_GT(horizontal(p, target), 0.4f) << "it stopped at its stopping distance, not on the target";
-    EXPECT_NEAR(p.y, 0.0f, 0.1f);
+    EXPECT_EQ(p.y, 0.0f) << "a fighter on flat ground stays at height 0";
     run(30);
     EXPECT_LT(horizontal(a->transform().position(), p), 1e-3f);
 }

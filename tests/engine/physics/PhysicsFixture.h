@@ -19,14 +19,19 @@ namespace physics_test {
 
 class Events : public engine::Component {
 public:
-    void onTriggerEnter(engine::Collider& other) override { log.push_back("enter:" + other.gameObject()->name); }
-    void onTriggerExit(engine::Collider& other) override { log.push_back("exit:" + other.gameObject()->name); }
+    void onTriggerEnter(engine::Collider& other) override { note("enter:" + other.gameObject()->name); }
+    void onTriggerExit(engine::Collider& other) override { note("exit:" + other.gameObject()->name); }
     void onCollisionEnter(engine::Collision& c) override {
-        log.push_back("hit:" + c.gameObject->name);
+        note("hit:" + c.gameObject->name);
         lastCollision = c;
     }
     size_t count(const std::string& entry) const { return static_cast<size_t>(std::count(log.begin(), log.end(), entry)); }
+    void note(const std::string& entry) {
+        log.push_back(entry);
+        if (outlives) outlives->push_back(entry);
+    }
     std::vector<std::string> log;
+    std::vector<std::string>* outlives = nullptr;  // a copy of the log that survives the component
     engine::Collision lastCollision;
 };
 

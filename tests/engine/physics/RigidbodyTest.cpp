@@ -161,6 +161,32 @@ TEST_F(PhysicsTest, StaticColliderFollowsCodeMovesAndChildCollidersMoveWithTheir
     EXPECT_NEAR(part->transform().position().y, 2.0f, 0.03f);
 }
 
+TEST_F(PhysicsTest, ColliderJoinsABodyAddedLaterOrAParentBodyItIsMovedUnder) {
+    GameObject* crate = object("Crate", {0, 3, 0});
+    box(crate, Vector3(1));
+    run(5);
+    EXPECT_EQ(crate->transform().position().y, 3.0f) << "static without a body";
+    Rigidbody* b = body(crate);
+    run(100);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
+    EXPECT_EQ(crate->getComponent<BoxCollider>()->attachedRigidbody(), b);
+
+    GameObject* lid = object("Lid", {5, 3, 0});
+    BoxCollider* lidBox = box(lid, {1, 0.2f, 1});
+    run(2);
+    EXPECT_EQ(lidBox->attachedRigidbody(), nullptr);
+    lid->setParent(crate);
+    lid->transform().setLocalPosition({0, 0.6f, 0});
+    run(2);
+    EXPECT_EQ(lidBox->attachedRigidbody(), b);
+    scene.destroy(b);
+    run(2);
+    EXPECT_EQ(lidBox->attachedRigidbody(), nullptr);
+    const float y = crate->transform().position().y;
+    run(20);
+    EXPECT_EQ(crate->transform().position().y, y) << "static again once its body is gone";
+}
+
 TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndPushesDynamicOnes) {
     GameObject* pusher = object("Pusher", {-3, 0.5f, 0});
     Rigidbody* k = body(pusher, 1);

@@ -128,7 +128,8 @@ TEST_F(TriggerTest, DeactivatingOrDestroyingEitherSideEndsTheOverlap) {
     GameObject* b = object("B", {0.5f, 1, 0}, "Player");
     body(b, 1, false);
     sphere(b, 0.3f);
-    Events* be = b->addComponent<Events>();
+    std::vector<std::string> bLog;
+    b->addComponent<Events>()->outlives = &bLog;
     run(2);
     ASSERT_EQ(v->count("enter:A") + v->count("enter:B"), 2u);
 
@@ -137,7 +138,7 @@ TEST_F(TriggerTest, DeactivatingOrDestroyingEitherSideEndsTheOverlap) {
     scene.destroy(b);
     run(1);  // destroyed at the end of this frame
     EXPECT_EQ(v->count("exit:B"), 1u);
-    EXPECT_EQ(be->count("exit:Volume"), 0u) << "an object being destroyed receives nothing more";
+    EXPECT_EQ(std::count(bLog.begin(), bLog.end(), "exit:Volume"), 0) << "an object being destroyed receives nothing more";
 
     a->setActive(true);
     run(1);
