@@ -50,8 +50,6 @@ void Animator::reflect(Reflector<Animator>& r) {
         .method("play", static_cast<void (Animator::*)(const std::string&)>(&Animator::play));
 }
 
-void Animator::awake() {}
-
 void Animator::onEnable() {
     if (Scene* s = scene()) s->system<AnimationSystem>().add(this);
     if (needsRestart_ || !keepStateOnDisable || bound_ != controller.asset) restart();

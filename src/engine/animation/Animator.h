@@ -15,7 +15,9 @@
 // Parameters are set by name; an unknown name or a wrong type is logged once and ignored. The
 // current state of layer 0 is tested by full name: currentStateIs("Base Layer.Damage").
 // Becoming active again restarts the controller from its entry state with default parameters
-// (unless keepStateOnDisable), so pooled objects replay their animation.
+// (unless keepStateOnDisable), so pooled objects replay their animation; parameters set while the
+// object is inactive are lost at that restart. Nodes and widgets below are looked up at the first
+// step after a (re)start; rest poses are taken the first time a node is bound.
 // Culling: there is no off-screen culling, every animator always animates (alwaysAnimate is kept
 // for content that states it).
 #include <memory>
@@ -42,7 +44,6 @@ public:
 
     static void reflect(Reflector<Animator>& r);
 
-    void awake() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
@@ -146,7 +147,6 @@ private:
     std::vector<Receiver> receivers_;
     size_t receiverScanCount_ = static_cast<size_t>(-1);
     Vector3 lastRootMotion_{0.0f};
-    mutable std::vector<std::string> warned_;
     AnimationSystem* system_ = nullptr;
     size_t systemIndex_ = 0;
     bool needsRestart_ = true;
