@@ -79,11 +79,12 @@ void PhysicsWorld::addCollider(Collider& c) {
 
 void PhysicsWorld::removeCollider(Collider& c) {
     if (c.world_ != this) return;
+    // Detached first: an exit callback below may disable or destroy this collider again.
     const int slot = c.slot_;
-    reporter_->colliderRemoved(slot);
-    bullet_->removeCollider(slot);
     c.world_ = nullptr;
     c.slot_ = -1;
+    reporter_->colliderRemoved(slot);
+    bullet_->removeCollider(slot);
 }
 
 void PhysicsWorld::addBody(Rigidbody& b) {

@@ -31,6 +31,28 @@ public:
     int enters = 0, exits = 0;
 };
 
+// Builds and tears down colliders from inside the callbacks, as attack objects and effects do.
+class Busy : public Component {
+public:
+    void onTriggerEnter(Collider& other) override {
+        GameObject* spark = scene()->createObject("Spark");
+        spark->setLayer("Effect");
+        spark->transform().setPosition(other.transform().position());
+        auto* s = spark->addComponent<SphereCollider>();
+        s->isTrigger = true;
+        ++enters;
+    }
+    void onTriggerExit(Collider& other) override {
+        other.setEnabled(false);
+        scene()->destroy(other.gameObject());
+        GameObject* extra = scene()->createObject("Extra");
+        extra->transform().setPosition({0, 5, 0});
+        extra->addComponent<BoxCollider>()->size = Vector3(0.5f);
+        ++exits;
+    }
+    int enters = 0, exits = 0;
+};
+
 class TriggerTest : public PhysicsTest {
 protected:
     // A static trigger volume 2 × 2 × 2 centred at x = 0 on the given layer.
@@ -247,6 +269,44 @@ TEST_F(TriggerTest, SolidContactsReportCollisionEnterOnce) {
     EXPECT_EQ(ce->lastCollision.collider->tag(), "wall");
     EXPECT_LT(ce->lastCollision.normal.x, -0.9f) << "the normal points from the wall towards the crate";
     EXPECT_EQ(ce->count("hit:Ground"), 0u) << "gravity off and no ground contact";
+}
+
+TEST_F(TriggerTest, FallingCrateHitsTheGroundOnceAndALaunchedOneHitsTheWallNotTheFloor) {
+    GameObject* wall = object("Wall", {8, 1.5f, 0});
+    wall->tag = "wall";
+    box(wall, {1, 3, 6});
+    GameObject* crate = object("Crate", {0, 2, 0}, "FieldObj");
+    Rigidbody* b = body(crate, 1);
+    box(crate, Vector3(1));
+    Events* e = crate->addComponent<Events>();
+    run(100);
+    EXPECT_EQ(e->log, (std::vector<std::string>{"hit:Ground"}));
+
+    // Launched like a knocked field object: it becomes a player attack, floats and flies.
+    crate->setLayer("PlayerAttack");
+    b->useGravity = false;
+    b->angularDrag = 0.05f;
+    b->addForce({1000, 0, 0});
+    run(60);
+    EXPECT_EQ(e->log, (std::vector<std::string>{"hit:Ground", "hit:Wall"}));
+}
+
+TEST_F(TriggerTest, CallbacksMayAddDisableAndDestroyColliders) {
+    GameObject* v = object("Volume", {0, 1, 0}, "Default");
+    box(v, Vector3(2), true);
+    auto* busy = v->addComponent<Busy>();
+    for (int i = 0; i < 6; ++i) {
+        GameObject* r = object("Runner", {-3.0f - i, 1, 0.2f * static_cast<float>(i)}, "Player");
+        body(r, 1, false)->setVelocity({6, 0, 0});
+        sphere(r, 0.3f);
+    }
+    run(120);
+    EXPECT_EQ(busy->enters, 6);
+    EXPECT_EQ(busy->exits, 6);
+    EXPECT_EQ(scene.findWithTag("Untagged").size(), 1u + 6 + 6) << "the volume, six sparks and six extras";
+    v->getComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_EQ(world().overlapCount(), 0u);
+    run(2);
 }
 
 TEST_F(TriggerTest, QueriesFindCollidersByLayer) {
