@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "PhysicsFixture.h"
 #include "engine/physics/LayerMatrix.h"
 #include "engine/scene/Layers.h"
+#include "engine/scene/Registry.h"
+#include "engine/storage/Paths.h"
 
 using namespace engine;
 using physics_test::Events;
@@ -113,6 +118,15 @@ TEST_F(TriggerTest, CollisionMatrixComesFromContent) {
     EXPECT_FALSE(reach("UI", "Default"));
     for (const char* layer : {"Default", "Player", "Enemy", "PlayerAttack", "EnemyAttack", "Event", "FieldObj", "UI"})
         EXPECT_GE(Layers::index(layer), 0) << layer;
+}
+
+TEST(LayerMatrixText, LayerNamesAreTheOnesListedInContent) {
+    std::ifstream in(Paths::content("layers.json"));
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json doc = Json::parse(text.str(), nullptr, true, true);
+    EXPECT_EQ(Layers::names(), doc["layers"].get<std::vector<std::string>>());
 }
 
 TEST(LayerMatrixText, MalformedDocumentsAreRefusedAndLeaveTheMatrixAsItWas) {
