@@ -1,0 +1,251 @@
+#include "flow/AutoPlayer.h"
+
+#include <cmath>
+#include <limits>
+
+#include "combat/Enemy.h"
+#include "combat/Player.h"
+#include "combat/PowerCharge.h"
+#include "engine/core/Settings.h"
+#include "engine/device/Runner.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/GameObject.h"
+#include "engine/vendor/VideoOverlay.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/RectTransform.h"
+#include "engine/widgets/UiSystem.h"
+#include "ui/PanelResult.h"
+
+namespace game {
+
+using engine::Vector2;
+using engine::Vector3;
+using State = Character::State;
+
+namespace {
+
+const bool installed = [] {
+    engine::Runner::addSceneSetup([](engine::Scene& scene, const engine::RunOptions&) { AutoPlayer::installIfAsked(scene); });
+    return true;
+}();
+
+Vector3 flat(Vector3 v) {
+    v.y = 0;
+    return v;
+}
+
+bool visible(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+
+bool alive(const Enemy& e) {
+    return visible(&e) && !e.isDead && e.curState != State::DeadDown && e.curState != State::Dead;
+}
+
+// The button on a widget's object, when it can be pressed.
+engine::Button* pressable(engine::RectTransform* widget) {
+    if (!visible(widget)) return nullptr;
+    auto* button = widget->gameObject()->getComponent<engine::Button>();
+    return button && button->isInteractable() && button->isActiveAndEnabled() ? button : nullptr;
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(engine::Scene& scene) : scene_(scene), finger_(scene.system<engine::InputSystem>(), 7) {}
+
+void AutoPlayer::installIfAsked(engine::Scene& scene) {
+    if (engine::Settings::get("autoplay") == "1") scene.system<AutoPlayer>();
+}
+
+void AutoPlayer::onSceneLoaded(engine::Scene&) {
+    if (finger_.down()) finger_.release();
+    lastTap_ = frame_;
+}
+
+void AutoPlayer::onInput(engine::Scene& scene) {
+    ++frame_;
+    if (scene.sceneName() != "Play") {
+        playLoading();
+        return;
+    }
+    if (engine::vendor::VideoOverlay::instance().active()) {
+        activity_ = "watching";
+        lift();
+        return;
+    }
+    if (playPanels()) return;
+    fight();
+}
+
+// ---- interface -----------------------------------------------------------------------------------
+
+bool AutoPlayer::tapReady() const { return frame_ - lastTap_ >= static_cast<uint64_t>(tapInterval); }
+
+bool AutoPlayer::tapWidget(engine::RectTransform* widget) {
+    if (!pressable(widget)) return false;
+    if (finger_.down()) {
+        finger_.release();
+        return true;
+    }
+    if (!tapReady()) return true;
+    finger_.tap(widget->worldCenter());
+    lastTap_ = frame_;
+    return true;
+}
+
+void AutoPlayer::lift() {
+    if (finger_.down()) finger_.release();
+}
+
+void AutoPlayer::playLoading() {
+    activity_ = "loading";
+    if (finger_.down() || !tapReady()) return;
+    finger_.tap(Vector2(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f));
+    lastTap_ = frame_;
+}
+
+bool AutoPlayer::playPanels() { return playResult() || playDefeat() || playUpgrade(); }
+
+bool AutoPlayer::playResult() {
+    PanelResult* result = scene_.findComponent<PanelResult>();
+    if (!result) {
+        resultSeenFrame_ = 0;
+        return false;
+    }
+    activity_ = "result";
+    if (resultSeenFrame_ == 0) {
+        resultSeenFrame_ = frame_;
+        videoAsked_ = false;
+        lift();
+        return true;
+    }
+    // A video for ten times the coins when the networks may fill; continue otherwise, or when no
+    // video came within two seconds.
+    const bool adsPossible = engine::Settings::get("ads", "always") != "never";
+    if (adsPossible && !videoAsked_ && tapWidget(result->btnXten.get())) {
+        if (!finger_.down() && lastTap_ == frame_) videoAsked_ = true;
+        return true;
+    }
+    if (videoAsked_ && frame_ - resultSeenFrame_ < 150) return true;
+    tapWidget(result->btnNo.get());
+    return true;
+}
+
+bool AutoPlayer::playUpgrade() { return false; }
+
+bool AutoPlayer::playDefeat() { return false; }
+
+// ---- fighting ------------------------------------------------------------------------------------
+
+Vector2 AutoPlayer::dragOrigin() const {
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    for (const Vector2 candidate : {Vector2(w * 0.5f, h * 0.35f), Vector2(w * 0.5f, h * 0.55f), Vector2(w * 0.3f, h * 0.45f)})
+        if (!engine::EventSystem::isPointerOverUI(candidate)) return candidate;
+    return Vector2(w * 0.5f, h * 0.35f);
+}
+
+AutoPlayer::Target AutoPlayer::chooseTarget(const Player& player) const {
+    Target best;
+    const Vector3 me = flat(player.transform().position());
+    float bestDistance = std::numeric_limits<float>::max();
+    for (Enemy* e : scene_.findComponents<Enemy>()) {
+        if (!alive(*e)) continue;
+        const Vector3 at = flat(e->transform().position());
+        const float d = glm::length(at - me);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = Target{at, true, false};
+        }
+    }
+    return best;
+}
+
+void AutoPlayer::fight() {
+    Player* player = Player::instance.get();
+    if (!player || !visible(player) || !player->moveEnable) {
+        activity_ = "waiting";
+        lift();
+        return;
+    }
+    const State state = player->curState;
+    if (state != State::Decision && state != State::Attack) {
+        activity_ = "recovering";
+        return;  // a release while staggered does not attack; keep the finger as it is
+    }
+    const Target target = chooseTarget(*player);
+    if (!target.valid) {
+        activity_ = "searching";
+        lift();
+        return;
+    }
+    const Vector3 me = flat(player->transform().position());
+    const Vector3 toTarget = target.position - me;
+    const float distance = glm::length(toTarget);
+    const Vector3 direction = distance > 0 ? toTarget / distance : Vector3(0, 0, 1);
+    const bool charged = player->powerCharge && player->powerCharge->isFull;
+    if (distance > strikeReach || (target.needsPower && !charged && player->powerCharge)) {
+        activity_ = distance > strikeReach ? "walking" : "charging";
+        steerTowards(distance > strikeReach ? unstick(*player, direction) : direction);
+        return;
+    }
+    strike(*player, direction);
+}
+
+Vector3 AutoPlayer::unstick(const Player& player, Vector3 direction) {
+    const Vector3 me = flat(player.transform().position());
+    if (frame_ < sidestepUntil_) {
+        const Vector3 side(-direction.z * sidestepSign_, 0, direction.x * sidestepSign_);
+        return engine::normalizedOrZero(direction * 0.3f + side);
+    }
+    if (frame_ - lastCheckFrame_ >= 60) {
+        if (lastCheckFrame_ != 0 && glm::length(me - lastCheckPos_) < 0.4f) {
+            sidestepUntil_ = frame_ + 45;
+            sidestepSign_ = -sidestepSign_;
+        }
+        lastCheckPos_ = me;
+        lastCheckFrame_ = frame_;
+    }
+    return direction;
+}
+
+void AutoPlayer::press() {
+    pressOrigin_ = dragOrigin();
+    finger_.press(pressOrigin_);
+    aimed_ = false;
+}
+
+void AutoPlayer::steerTowards(Vector3 direction) {
+    if (!finger_.down()) {
+        press();
+        return;
+    }
+    // A slightly different length each frame keeps the touch moving (charging) without turning.
+    alternate_ = !alternate_;
+    const float length = dragRadius + (alternate_ ? 2.0f : 0.0f);
+    finger_.moveTo(pressOrigin_ + Vector2(direction.x, direction.z) * length);
+    aimed_ = true;
+}
+
+void AutoPlayer::strike(const Player& player, Vector3 direction) {
+    if (!finger_.down()) {
+        // Let the last blow play out before pressing for the next one.
+        if (player.curState == State::Attack || frame_ - strikeFrame_ < 10) {
+            activity_ = "striking";
+            return;
+        }
+        press();
+        activity_ = "aiming";
+        return;
+    }
+    if (!player.isDown) return;  // the press has not reached the player yet
+    if (!aimed_) {
+        steerTowards(direction);  // one short drag turns the fighter to the target
+        return;
+    }
+    activity_ = "striking";
+    ++attacks_;
+    if (player.powerCharge && player.powerCharge->isFull) ++powerAttacks_;
+    finger_.release();
+    strikeFrame_ = frame_;
+}
+
+}  // namespace game

@@ -1,0 +1,94 @@
+#pragma once
+// The autoplay bot: plays the game through touches only, the way a person would. It looks at the
+// scene (where the fighters and the gold box are, which panels and buttons are showing) and answers
+// with touches: it taps through the loading screen, drags towards the nearest enemy or the gold box,
+// lifts the finger to attack, keeps dragging to charge a power attack for the box, and presses the
+// buttons of the result, upgrade and defeat panels. It never changes game state directly.
+//
+// It is an input source of the scene world, created by --autoplay (the setting "autoplay" = "1")
+// or by tests with scene.system<AutoPlayer>(). Runs before the input system folds the frame.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/input/InputSystem.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+class RectTransform;
+}
+
+namespace game {
+
+class Player;
+class Character;
+
+class AutoPlayer : public engine::SceneSystem {
+public:
+    // Distance from the target's centre at which the bot lifts the finger to strike.
+    static constexpr float strikeReach = 1.6f;
+    // Drag length in screen pixels.
+    static constexpr float dragRadius = 60.0f;
+    // Frames between two taps on the interface.
+    static constexpr int tapInterval = 20;
+
+    explicit AutoPlayer(engine::Scene& scene);
+
+    int order() const override { return -110; }
+    void onInput(engine::Scene& scene) override;
+    void onSceneLoaded(engine::Scene& scene) override;
+
+    // What the bot is doing, for tests and the headless summary.
+    const std::string& activity() const { return activity_; }
+    int attacks() const { return attacks_; }
+    int powerAttacks() const { return powerAttacks_; }
+
+    // Installs the bot on the application's scene when the setting "autoplay" is "1".
+    static void installIfAsked(engine::Scene& scene);
+
+private:
+    struct Target {
+        engine::Vector3 position{0.0f};
+        bool valid = false;
+        bool needsPower = false;
+    };
+
+    void playLoading();
+    bool playPanels();
+    bool playResult();
+    bool playUpgrade();
+    bool playDefeat();
+    void fight();
+    Target chooseTarget(const Player& player) const;
+    void press();
+    void steerTowards(engine::Vector3 direction);
+    void strike(const Player& player, engine::Vector3 direction);
+    engine::Vector3 unstick(const Player& player, engine::Vector3 direction);
+    bool tapWidget(engine::RectTransform* widget);
+    bool tapReady() const;
+    void lift();
+    engine::Vector2 dragOrigin() const;
+
+    engine::Scene& scene_;
+    engine::VirtualFinger finger_;
+    uint64_t frame_ = 0;
+    uint64_t lastTap_ = 0;
+    uint64_t strikeFrame_ = 0;
+    bool alternate_ = false;
+    bool aimed_ = false;
+    engine::Vector2 pressOrigin_{0.0f};
+    std::string activity_ = "idle";
+    int attacks_ = 0;
+    int powerAttacks_ = 0;
+    // Stuck detection while steering.
+    engine::Vector3 lastCheckPos_{0.0f};
+    uint64_t lastCheckFrame_ = 0;
+    uint64_t sidestepUntil_ = 0;
+    int sidestepSign_ = 1;
+    // The result panel opening the bot has already asked a video for.
+    uint64_t resultSeenFrame_ = 0;
+    bool videoAsked_ = false;
+};
+
+}  // namespace game

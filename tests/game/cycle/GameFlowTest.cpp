@@ -1,0 +1,172 @@
+// The game flow controller in the real play scene: start-up, stage choice, stage set-up.
+#include "CycleFixture.h"
+
+#include <fstream>
+#include <set>
+
+#include "services/GxAnalytics.h"
+#include "ui/PanelFade.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelUI.h"
+
+namespace cycle_test {
+namespace {
+
+TEST(GetBundleName, ArchiveByStageNumber) {
+    const std::vector<std::pair<int, const char*>> cases = {
+        {1, "levels"},    {20, "levels"},   {21, "levels2"},  {30, "levels2"}, {31, "levels3"},  {50, "levels3"},
+        {51, "levels4"},  {70, "levels4"},  {71, "levels5"},  {100, "levels5"}, {101, "b"},      {5000, "b"},
+        {0, "levels"},    {-3, "levels"}};
+    for (const auto& [n, archive] : cases) EXPECT_EQ(GameManager::getBundleName(n), archive) << n;
+}
+
+TEST_F(CycleTest, WaitsForEveryServiceThenSetsUpInterfacePlayerAndStage) {
+    writeArchives({1});
+    LogCapture log;
+    loadPlay();
+    step(5);
+    ASSERT_TRUE(GameManager::instance);
+    EXPECT_FALSE(log.contains("OnPlayerInit")) << "no progress store yet: nothing is set up";
+    EXPECT_FALSE(stage());
+
+    createServices();
+    step(3);
+    ASSERT_TRUE(stage());
+    const auto& lines = log.lines();
+    auto at = [&](const std::string& s) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(s) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(at("OnPlayerInit"), 0);
+    EXPECT_LT(at("OnPlayerInit"), at("OnPlayerInit Done"));
+    EXPECT_LT(at("OnPlayerInit Done"), at("OnStageInit"));
+    EXPECT_LT(at("OnStageInit"), at("OnStageInit Done"));
+    EXPECT_EQ(stageMarker(), "Stage1") << "a new player starts at stage 1";
+    EXPECT_EQ(gm().lastBundleName(), "levels");
+    EXPECT_EQ(gm().lastTemplateName(), gm().stageName[1]);
+    EXPECT_EQ(DataManager::instance->getStage(), 1);
+}
+
+TEST_F(CycleTest, RewardSlotsAreBoundByPositionOnBothNetworks) {
+    writeArchives({1});
+    createServices();
+    loadPlay();
+    step(3);
+    for (int i = 0; i < GameManager::rewardSlotCount; ++i) {
+        EXPECT_TRUE(PrimaryAds::instance->rewardAdInfo[static_cast<size_t>(i)].rewardCallback) << i;
+        EXPECT_TRUE(SecondaryAds::instance->adInfo[static_cast<size_t>(i)].cb) << i;
+    }
+    // Slot 6 is the x10 reward of the result panel: it runs the shower when the panel is open.
+    ui().panelResult->panelOpen(3);
+    PrimaryAds::instance->rewardAdInfo[GameManager::XTen].rewardCallback();
+    EXPECT_EQ(DataManager::instance->getCoin(), 33);
+    // A reward for a panel this build lacks pays nothing and breaks nothing.
+    SecondaryAds::instance->adInfo[GameManager::Revive].cb();
+}
+
+TEST_F(CycleTest, StoredStageChoosesArchiveAndTemplate) {
+    writeArchives({21, 70, 71, 100});
+    createServices();
+    for (int n : {21, 70, 71, 100}) {
+        Prefs::setString("firstinit", "ok");
+        Prefs::setInt("stage", n);
+        loadPlay();
+        step(3);
+        ASSERT_TRUE(stage()) << n;
+        EXPECT_EQ(stageMarker(), "Stage" + std::to_string(n));
+        EXPECT_EQ(gm().lastBundleName(), GameManager::getBundleName(n));
+        EXPECT_EQ(ui().panelUI->textCurStageNumber->getText(), std::to_string(n));
+    }
+}
+
+TEST_F(CycleTest, AboveHundredDrawsATemplateFromSevenToHundredButKeepsTheStoredNumber) {
+    std::vector<int> all;
+    for (int n = 1; n <= 100; ++n) all.push_back(n);
+    writeArchives(all);
+    createServices();
+    Prefs::setString("firstinit", "ok");
+    Prefs::setInt("stage", 101);
+    std::set<int> drawn;
+    for (int load = 0; load < 12; ++load) {
+        loadPlay();
+        step(3);
+        ASSERT_TRUE(stage());
+        const int index = gm().lastTemplateIndex();
+        EXPECT_GE(index, 7);
+        EXPECT_LE(index, 100);
+        drawn.insert(index);
+        EXPECT_EQ(stageMarker(), "Stage" + std::to_string(index));
+        EXPECT_EQ(ui().panelUI->textCurStageNumber->getText(), "101");
+        EXPECT_EQ(ui().panelUI->textNextStageNumber->getText(), "102");
+    }
+    EXPECT_GT(drawn.size(), 5u) << "a new draw at every load";
+    EXPECT_EQ(DataManager::instance->getStage(), 101);
+}
+
+TEST_F(CycleTest, TimeAttackLoadsItsOwnStageWhateverTheStoredOne) {
+    writeArchives({1, 42});
+    createServices();
+    Prefs::setString("firstinit", "ok");
+    Prefs::setInt("stage", 42);
+    PlayData::gameMode = PlayData::GameMode::TimeAttack;
+    loadPlay();
+    step(3);
+    EXPECT_EQ(stageMarker(), "TimeAttackLevel");
+    EXPECT_EQ(gm().lastBundleName(), "speciallevel");
+    EXPECT_FALSE(ui().panelUI->levelInfoRoot->activeSelf());
+}
+
+TEST_F(CycleTest, EveryStageStartResetsTakenCoinsRestoresHealthAndPlacesThePlayer) {
+    writeArchives({1, 2});
+    createServices();
+    loadPlay();
+    step(3);
+    ASSERT_TRUE(Player::instance);
+    EXPECT_FLOAT_EQ(player().stats->curHP, player().stats->maxHP);
+    EXPECT_NEAR(player().transform().position().z, 3, 1e-3);
+    EXPECT_NEAR(player().eyeDir.x, 1, 1e-3) << "facing along the start node";
+    EXPECT_EQ(ui().panelUI->textHP->getText(), std::to_string(static_cast<int>(player().stats->maxHP)));
+
+    PlayData::takenCoin = 12;
+    player().setHP(5);
+    gm().nextStage();
+    stepSeconds(3.5);
+    EXPECT_EQ(stageMarker(), "Stage2");
+    EXPECT_EQ(PlayData::takenCoin, 0);
+    EXPECT_FLOAT_EQ(player().stats->curHP, player().stats->maxHP);
+    EXPECT_EQ(player().curState, Character::State::Decision);
+}
+
+TEST_F(CycleTest, MissingOrBrokenArchiveLogsTwoLinesKeepsTheScreenBlackAndTheProgress) {
+    createServices();
+    Prefs::setString("firstinit", "ok");
+    Prefs::setInt("stage", 23);
+    Prefs::setInt("coin", 77);
+    {
+        std::ofstream broken(archives.file("levels2"));
+        broken << "KNOCKOUT-ARCHIVE 1\n999\n{ not json";
+    }
+    for (int n : {23, 5}) {  // levels2 is malformed; levels does not exist
+        Prefs::setInt("stage", n);
+        LogCapture log;
+        loadPlay();
+        step(30);
+        EXPECT_TRUE(log.contains("Failed to laod AssetBundle!"));
+        const std::string file = GameManager::getBundleName(n);
+        bool named = false;
+        for (const std::string& line : log.lines())
+            if (line.find("Failed to laod") == std::string::npos && line.find(file) != std::string::npos) named = true;
+        EXPECT_TRUE(named) << "a second line names the archive";
+        EXPECT_FALSE(stage());
+        PanelFade& fade = *ui().panelFade;
+        EXPECT_TRUE(fade.gameObject()->activeInHierarchy());
+        EXPECT_FLOAT_EQ(fade.img->color.a, 1.0f) << "the screen stays black";
+        EXPECT_FALSE(log.contains("OnStageInit Done"));
+        EXPECT_EQ(Prefs::getInt("stage"), n);
+        EXPECT_EQ(Prefs::getInt("coin"), 77);
+    }
+}
+
+}  // namespace
+}  // namespace cycle_test
