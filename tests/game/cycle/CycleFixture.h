@@ -61,7 +61,6 @@ protected:
         Device::setEditor(false);
         PlayData::resetForNewRun();
         Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");
-        TemplateStore::clear();
     }
 
     // The persistent services as the loading scene creates them.

@@ -1,0 +1,149 @@
+// The end of a stage in the real play scene: dance, result payment, x10 shower, fade, next stage.
+#include "CycleFixture.h"
+
+#include <set>
+
+#include "engine/device/Runner.h"
+
+#include "combat/PlayerWeaponChanger.h"
+#include "engine/widgets/Button.h"
+#include "services/GxLeaderboard.h"
+#include "ui/MovingCoin.h"
+#include "ui/PanelFade.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelUI.h"
+
+namespace cycle_test {
+namespace {
+
+class StageEndTest : public CycleTest {
+protected:
+    void SetUp() override {
+        CycleTest::SetUp();
+        writeArchives({1, 2, 3});
+        createServices();
+        loadPlay();
+        step(3);
+        ASSERT_TRUE(stage());
+        stepSeconds(2.5);  // the fade-in is over
+    }
+    PanelResult& result() { return *ui().panelResult; }
+    bool resultOpen() { return result().gameObject()->activeInHierarchy(); }
+    int storedCoins() { return Prefs::getInt("coin"); }
+};
+
+TEST_F(StageEndTest, DanceOpensTheResultWhichPaysTheTakenCoinsAtOnce) {
+    DataManager::instance->addCoin(20);
+    PlayData::takenCoin = 20;  // credited during the stage
+    gm().stageFinish();
+    EXPECT_EQ(player().curState, Character::State::Dancing);
+    EXPECT_FALSE(player().moveEnable);
+    EXPECT_TRUE(resultOpen());
+    EXPECT_EQ(storedCoins(), 40) << "the stage's coins are paid once more";
+    EXPECT_EQ(ui().panelUI->textCoin->getText(), "40");
+    EXPECT_EQ(result().textReward->getText(), "+20");
+    EXPECT_EQ(DataManager::instance->getStage(), 1) << "not advanced before the player continues";
+}
+
+TEST_F(StageEndTest, ContinueFadesToBlackWaitsASecondThenBuildsTheNextStage) {
+    gm().stageFinish();
+    step();
+    result().rewardNoThanks();
+    EXPECT_FALSE(resultOpen());
+    PanelFade& fade = *ui().panelFade;
+    EXPECT_FALSE(fade.fadeDone);
+    int framesToBlack = 0;
+    while (!fade.fadeDone && framesToBlack < 200) {
+        EXPECT_EQ(stageMarker(), "Stage1") << "the old stage stays until the screen is black";
+        step();
+        ++framesToBlack;
+    }
+    EXPECT_NEAR(framesToBlack / 60.0, 0.9, 0.2);
+    EXPECT_FLOAT_EQ(fade.curAlpha, 1.0f);
+    stepSeconds(0.9);
+    EXPECT_EQ(stageMarker(), "Stage1") << "one second of black before the next stage";
+    EXPECT_EQ(DataManager::instance->getStage(), 1);
+    stepSeconds(0.2);
+    EXPECT_EQ(stageMarker(), "Stage2");
+    EXPECT_EQ(DataManager::instance->getStage(), 2);
+    EXPECT_EQ(ui().panelUI->textCurStageNumber->getText(), "2");
+    EXPECT_TRUE(player().moveEnable) << "leaving the dance gives the steering back";
+    EXPECT_FALSE(fade.fadeDone) << "the new stage fades in";
+}
+
+TEST_F(StageEndTest, TenTimesShowersFortyOneCoinsThenMovesOnOnce) {
+    PlayData::takenCoin = 5;
+    gm().stageFinish();
+    const int afterOpening = storedCoins();
+    PrimaryAds::instance->rewardAdInfo[GameManager::XTen].rewardCallback();
+    EXPECT_EQ(storedCoins(), afterOpening + 50);
+    EXPECT_FALSE(result().btnNo->gameObject()->activeSelf());
+    std::set<std::shared_ptr<LifeToken>> coins;
+    int framesUntilLast = 0;
+    for (int i = 0; i < 200 && coins.size() < 41; ++i) {
+        step();
+        ++framesUntilLast;
+        for (MovingCoin* c : scene.findComponents<MovingCoin>(true))
+            if (!c->gameObject()->isPrototype()) coins.insert(c->lifeToken());
+        EXPECT_EQ(DataManager::instance->getStage(), 1);
+    }
+    EXPECT_EQ(coins.size(), 41u);
+    EXPECT_NEAR(framesUntilLast, 81, 3) << "one coin every second frame at 60 fps";
+    stepSeconds(1.9);
+    EXPECT_TRUE(resultOpen()) << "two seconds after the last coin";
+    stepSeconds(0.2);
+    EXPECT_FALSE(resultOpen());
+    stepSeconds(3);
+    EXPECT_EQ(stageMarker(), "Stage2");
+    EXPECT_EQ(DataManager::instance->getStage(), 2);
+    gm().nextStage();  // a late second call after the stage moved on is a new request...
+    stepSeconds(3);
+    EXPECT_EQ(DataManager::instance->getStage(), 3);
+}
+
+TEST_F(StageEndTest, TwoRequestsWhileLeavingAdvanceTheStageOnlyOnce) {
+    gm().stageFinish();
+    result().rewardNoThanks();
+    gm().nextStage();
+    stepSeconds(4);
+    EXPECT_EQ(DataManager::instance->getStage(), 2);
+    EXPECT_EQ(stageMarker(), "Stage2");
+}
+
+TEST_F(StageEndTest, StageWonWithARandomWeaponRestoresTheStoredOneAFrameBeforeTheDance) {
+    Prefs::setInt("weapon", 2);
+    player().weaponChange(5);
+    PlayData::isRandomWeapon = true;
+    gm().stageFinish();
+    EXPECT_EQ(player().curAttackIndex, 2) << "back to the stored weapon at once";
+    EXPECT_FALSE(PlayData::isRandomWeapon);
+    EXPECT_NE(player().curState, Character::State::Dancing) << "the dance waits one frame";
+    EXPECT_FALSE(resultOpen());
+    step();
+    EXPECT_EQ(player().curState, Character::State::Dancing);
+    EXPECT_TRUE(resultOpen());
+    EXPECT_EQ(Prefs::getInt("weapon"), 2);
+}
+
+TEST_F(StageEndTest, WithoutALeaderboardTheResultStillOpensAndPays) {
+    scene.destroy(GxLeaderboard::instance->gameObject());
+    step();
+    ASSERT_FALSE(GxLeaderboard::instance);
+    PlayData::takenCoin = 9;
+    gm().stageFinish();
+    EXPECT_TRUE(resultOpen());
+    EXPECT_EQ(storedCoins(), 9);
+}
+
+TEST_F(StageEndTest, DeathInTimeAttackModeOpensNoDefeatPanel) {
+    PlayData::gameMode = PlayData::GameMode::TimeAttack;
+    loadPlay();
+    step(3);
+    player().setHP(0);
+    gm().OnPlayerDead();
+    EXPECT_EQ(engine::RunSummary::number("deaths") >= 1, true);
+    for (GameObject* o : scene.roots()) EXPECT_EQ(o->findDescendant("Dead"), nullptr);
+}
+
+}  // namespace
+}  // namespace cycle_test
