@@ -1,0 +1,20 @@
+#pragma once
+// The panels the stage triggers open, reached through UIManager::instance. Panels of features that a
+// build may lack (upgrade, rating, random weapon, tutorial, next-weapon viewer) are tested for and
+// skipped when absent; a missing rating panel counts as "did not open".
+namespace game {
+
+class StagePanels {
+public:
+    static void openUpgrade();
+    static void closeUpgrade();
+    // True when the rating panel actually opened.
+    static bool openRate(bool forceOpen);
+    static void openRandomWeapon();
+    static bool tutorExists();
+    // Shows page `tutorIndex` of the tutorial panel.
+    static void openTutor(int tutorIndex);
+    static void showNextWeapon();
+};
+
+}  // namespace game
