@@ -14,6 +14,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/RectTransform.h"
 #include "engine/widgets/UiSystem.h"
+#include "stage/GoldBox.h"
 #include "ui/PanelResult.h"
 
 namespace game {
@@ -144,6 +145,9 @@ Vector2 AutoPlayer::dragOrigin() const {
 }
 
 AutoPlayer::Target AutoPlayer::chooseTarget(const Player& player) const {
+    // The gold box wins once it is showing: it opens only to a knock-down blow, so charge for it.
+    for (GoldBox* box : scene_.findComponents<GoldBox>())
+        if (!box->done) return Target{flat(box->transform().position()), true, true, !box->fallDone};
     Target best;
     const Vector3 me = flat(player.transform().position());
     float bestDistance = std::numeric_limits<float>::max();
@@ -153,7 +157,7 @@ AutoPlayer::Target AutoPlayer::chooseTarget(const Player& player) const {
         const float d = glm::length(at - me);
         if (d < bestDistance) {
             bestDistance = d;
-            best = Target{at, true, false};
+            best = Target{at, true, false, false};
         }
     }
     return best;
@@ -182,6 +186,11 @@ void AutoPlayer::fight() {
     const float distance = glm::length(toTarget);
     const Vector3 direction = distance > 0 ? toTarget / distance : Vector3(0, 0, 1);
     const bool charged = player->powerCharge && player->powerCharge->isFull;
+    if (distance <= strikeReach && target.wait) {
+        activity_ = "waiting for the box";
+        holdStill();
+        return;
+    }
     if (distance > strikeReach || (target.needsPower && !charged && player->powerCharge)) {
         activity_ = distance > strikeReach ? "walking" : "charging";
         steerTowards(distance > strikeReach ? unstick(*player, direction) : direction);
@@ -211,6 +220,11 @@ void AutoPlayer::press() {
     pressOrigin_ = dragOrigin();
     finger_.press(pressOrigin_);
     aimed_ = false;
+}
+
+// Dragging back to the origin stops the fighter without lifting the finger (which would attack).
+void AutoPlayer::holdStill() {
+    if (finger_.down() && finger_.position() != pressOrigin_) finger_.moveTo(pressOrigin_);
 }
 
 void AutoPlayer::steerTowards(Vector3 direction) {

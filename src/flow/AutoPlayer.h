@@ -52,6 +52,8 @@ private:
         engine::Vector3 position{0.0f};
         bool valid = false;
         bool needsPower = false;
+        // Close enough is enough: the target cannot be hit yet (a falling gold box).
+        bool wait = false;
     };
 
     void playLoading();
@@ -62,6 +64,7 @@ private:
     void fight();
     Target chooseTarget(const Player& player) const;
     void press();
+    void holdStill();
     void steerTowards(engine::Vector3 direction);
     void strike(const Player& player, engine::Vector3 direction);
     engine::Vector3 unstick(const Player& player, engine::Vector3 direction);
