@@ -27,14 +27,8 @@
 #include "feedback/DamageTextManager.h"
 #include "feedback/GxHPBar.h"
 #include "feedback/GxHPBarGenerator.h"
-#if __has_include("stage/Area.h")
 #include "stage/Area.h"
-#define KNOCKOUT_HAS_AREA 1
-#endif
-#if __has_include("stage/Stage.h")
 #include "stage/Stage.h"
-#define KNOCKOUT_HAS_STAGE 1
-#endif
 
 namespace game {
 
@@ -211,13 +205,9 @@ void Character::moveUpdate() {
 
 void Character::setTarget(Character* newTarget) { target = newTarget; }
 
-#ifdef KNOCKOUT_HAS_STAGE
 void Character::setMyStage(Stage* newStage) { myStage = newStage; }
-#endif
 
-#ifdef KNOCKOUT_HAS_AREA
 void Character::setMyArea(Area* newArea) { myArea = newArea; }
-#endif
 
 Vector3 Character::directionToTarget() const {
     Character* t = target.get();
@@ -363,9 +353,7 @@ bool Character::takeDamage(Damage damage, Vector3 damageDir) {
             if (power < 1) power = 1;
         }
     }
-#ifdef KNOCKOUT_HAS_AREA
     if (myArea && curState == State::Idle) myArea->chaseStart();
-#endif
     if (powerCharge) powerCharge->powerChargeStop();
     if (agent) agent->setEnabled(false);
 

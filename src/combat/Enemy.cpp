@@ -4,14 +4,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
-#if __has_include("stage/Stage.h")
-#include "stage/Stage.h"
-#define KNOCKOUT_HAS_STAGE 1
-#endif
-#if __has_include("stage/CoinDropManager.h")
+#include "stage/DroppedCoin.h"  // CoinDropManager's reflected pool needs the coin type complete
 #include "stage/CoinDropManager.h"
-#define KNOCKOUT_HAS_COIN_DROP 1
-#endif
+#include "stage/Stage.h"
 
 namespace game {
 
@@ -40,12 +35,8 @@ void Enemy::takeWallDamage() {
 void Enemy::countDeath() {
     if (isDead) return;
     isDead = true;
-#ifdef KNOCKOUT_HAS_STAGE
     if (myStage) myStage->enemyDeadProcess(1);
-#endif
-#ifdef KNOCKOUT_HAS_COIN_DROP
     if (CoinDropManager* drops = CoinDropManager::instance.get()) drops->dropCoin(transform().position(), coinCount);
-#endif
 }
 
 }  // namespace game
