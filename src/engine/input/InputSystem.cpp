@@ -135,11 +135,13 @@ void InputSystem::steerWithKeyboard() {
 
 void InputSystem::foldTouches() {
     changedThisFrame_.clear();
-    std::vector<TouchEvent> events;
+    std::vector<TouchEvent>& events = folding_;
+    events.clear();
     events.swap(deferred_);
     events.insert(events.end(), queue_.begin(), queue_.end());
     queue_.clear();
-    std::vector<int> blocked;
+    std::vector<int>& blocked = blocked_;
+    blocked.clear();
     for (const TouchEvent& e : events) {
         const bool isBlocked = std::find(blocked.begin(), blocked.end(), e.fingerId) != blocked.end();
         if (isBlocked || !apply(e)) {

@@ -82,6 +82,8 @@ private:
     std::vector<std::unique_ptr<InputSource>> sources_;
     std::vector<TouchEvent> queue_;
     std::vector<TouchEvent> deferred_;
+    std::vector<TouchEvent> folding_;
+    std::vector<int> blocked_;
     std::vector<Touch> touches_;
     std::vector<int> changedThisFrame_;
     std::vector<std::pair<Key, bool>> keyEvents_;

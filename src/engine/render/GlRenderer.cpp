@@ -579,6 +579,8 @@ void GlRenderer::draw(const RenderFrame& f, RenderStats& stats) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::finish() const { glFinish(); }
+
 bool GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) const {
     if (width <= 0 || height <= 0) return false;
     std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);

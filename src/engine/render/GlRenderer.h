@@ -16,6 +16,8 @@ public:
     ~GlRenderer() override;
 
     void draw(const RenderFrame& frame, RenderStats& stats) override;
+    // Waits until the GPU has finished every command given so far (benchmarks).
+    void finish() const;
     // Reads the frame just drawn (before the buffers are swapped) as RGBA rows, top row first.
     bool readPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 

@@ -146,7 +146,8 @@ void ScrollRect::setVerticalNormalizedPosition(float v) { setNormalizedPosition(
 void LayoutGroup::arrange() {
     RectTransform* self = gameObject()->getComponent<RectTransform>();
     if (!self) return;
-    std::vector<RectTransform*> items;
+    std::vector<RectTransform*>& items = items_;
+    items.clear();
     for (GameObject* c : gameObject()->children())
         if (c->activeSelf())
             if (RectTransform* rt = c->getComponent<RectTransform>()) items.push_back(rt);

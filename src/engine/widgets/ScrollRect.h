@@ -2,6 +2,9 @@
 // Scrolling content (a list of slots): dragging a touch over the view moves `content` inside this
 // object's rectangle; on release it glides on (inertia) and springs back inside its bounds. Put a
 // RectMask on the same object to clip the content. Normalised position: 0 = bottom/left, 1 = top/right.
+#include <string>
+#include <vector>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Registry.h"
 #include "engine/widgets/RectTransform.h"
@@ -80,6 +83,9 @@ public:
 
     // Places the children now (the UI system does it every frame).
     void arrange();
+
+private:
+    std::vector<RectTransform*> items_;
 };
 
 }  // namespace engine

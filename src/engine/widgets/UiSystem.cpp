@@ -106,8 +106,9 @@ ScrollRect* scrollAt(Graphic* hit) {
 
 }  // namespace
 
-std::vector<Canvas*> UiSystem::orderedCanvases() const {
-    std::vector<Canvas*> out;
+const std::vector<Canvas*>& UiSystem::orderedCanvases() const {
+    std::vector<Canvas*>& out = ordered_;
+    out.clear();
     for (Canvas* c : canvases)
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
@@ -125,7 +126,7 @@ void UiSystem::layout() {
 }
 
 Graphic* UiSystem::raycast(Vector2 p) const {
-    const auto ordered = orderedCanvases();
+    const auto& ordered = orderedCanvases();
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
         Graphic* best = nullptr;
         raycastNode((*it)->gameObject(), p, Vector4(-1e9f, -1e9f, 1e9f, 1e9f), best);

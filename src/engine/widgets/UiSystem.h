@@ -40,8 +40,8 @@ public:
     bool isPointerOverUI(Vector2 screenPoint) const { return raycast(screenPoint) != nullptr; }
     // Quads of every canvas in drawing order, appended to `out`.
     void buildGeometry(std::vector<UiVertex>& out);
-    // Canvases in drawing order (lowest sortingOrder first).
-    std::vector<Canvas*> orderedCanvases() const;
+    // Canvases in drawing order (lowest sortingOrder first); valid until the next call.
+    const std::vector<Canvas*>& orderedCanvases() const;
 
 private:
     struct Pointer {
@@ -57,6 +57,7 @@ private:
 
     Scene& scene_;
     std::vector<Pointer> pointers_;
+    mutable std::vector<Canvas*> ordered_;
 };
 
 // Static access for game code, the way the UI event system is asked about pointers.

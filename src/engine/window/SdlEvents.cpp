@@ -29,6 +29,18 @@ bool keyOf(SDL_Keycode code, Key& out) {
 
 }  // namespace
 
+void postWindowEvent(WindowEvent event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    switch (event) {
+        case WindowEvent::FocusLost: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
+        case WindowEvent::FocusGained: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
+        case WindowEvent::Minimized: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
+        case WindowEvent::Restored: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
+    }
+    SDL_PushEvent(&e);
+}
+
 // Mouse coordinates are window coordinates, top left; touches use drawable pixels, bottom left.
 Vector2 SdlEvents::toScreen(float x, float y) const {
     int ww = 1, wh = 1;
@@ -62,7 +74,10 @@ SdlEvents::Result SdlEvents::pump(InputSystem& input) {
                     case SDL_WINDOWEVENT_FOCUS_LOST: r.focusLost = true; break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: r.focusGained = true; break;
                     case SDL_WINDOWEVENT_MINIMIZED: r.minimized = true; break;
-                    case SDL_WINDOWEVENT_RESTORED: r.restored = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: r.restored = true; break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED: r.shown = true; break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED: r.resized = true; break;
                     default: break;

@@ -7,6 +7,12 @@
 
 namespace engine {
 
+enum class WindowEvent { FocusLost, FocusGained, Minimized, Restored };
+
+// Queues a window event as if the system had sent it (tests of the window loop); needs SDL's video
+// to be running (a window open).
+void postWindowEvent(WindowEvent event);
+
 class SdlEvents {
 public:
     struct Result {
@@ -15,6 +21,8 @@ public:
         bool focusGained = false;
         bool minimized = false;
         bool restored = false;
+        // Shown or redrawn: the window is on screen (not minimised), focus aside.
+        bool shown = false;
         bool resized = false;
     };
 

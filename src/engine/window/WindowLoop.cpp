@@ -66,7 +66,7 @@ private:
         }
         if ((r.focusLost || r.minimized) && !paused_) setPaused(true);
         if (r.minimized) minimized_ = true;
-        if (r.restored) minimized_ = false;
+        if (r.restored || r.focusGained || r.shown) minimized_ = false;
         if ((r.focusGained || r.restored) && paused_ && !minimized_) setPaused(false);
     }
 

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/Settings.h"
+#include "engine/device/Device.h"
+#include "engine/device/Runner.h"
+#include "engine/render/Screen.h"
+#include "engine/time/Clock.h"
+#include "engine/window/SdlEvents.h"
+#include "engine/window/WindowLoop.h"
+#include "support/DemoScene.h"
+#include "support/VirtualDisplay.h"
+
+using namespace engine;
+
+namespace {
+
+// Sends focus events from inside the running loop and records what the scene is told.
+class FocusProbe : public Component {
+public:
+    std::vector<bool> pauses;
+    int frames = 0;
+    void update() override {
+        ++frames;
+        if (frames == 5) postWindowEvent(WindowEvent::FocusLost);
+        if (frames == 8) postWindowEvent(WindowEvent::FocusGained);
+        if (frames == 11) {
+            postWindowEvent(WindowEvent::Minimized);
+            postWindowEvent(WindowEvent::Restored);
+        }
+        if (frames >= 16) Device::quit();
+    }
+    void onApplicationPause(bool paused) override { pauses.push_back(paused); }
+};
+
+class WindowLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display.available()) GTEST_SKIP() << "no display and no Xvfb";
+        Screen::reset();
+        Device::clearQuit();
+    }
+    void TearDown() override {
+        Device::clearQuit();
+        Settings::set("script", "");
+        Screen::reset();
+    }
+    testing_support::VirtualDisplay display;
+};
+
+TEST_F(WindowLoopTest, LosingFocusOrMinimisingPausesAndComingBackResumes) {
+    Scene scene;
+    auto* probe = scene.createObject("Probe")->addComponent<FocusProbe>();
+    RunOptions options;
+    const int code = runWindowed(scene, options);
+    if (code == kExitNoWindow) GTEST_SKIP() << "no window could be made";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(probe->frames, 16);
+}
+
+TEST_F(WindowLoopTest, AScriptedTapClicksAButtonInTheWindow) {
+    const std::string script = std::string(KNOCKOUT_BINARY_DIR) + "/window-tap.json";
+    std::ofstream(script) << R"([{"t": 0.05, "phase": "began", "x": 270, "y": 480},
+                                 {"t": 0.10, "phase": "ended", "x": 270, "y": 480}])";
+    Settings::set("script", script);
+    Scene scene;
+    GameObject* canvas = scene.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* b = testing_support::widget(scene, canvas, "Play", Vector2(0.5f), Vector2(0.0f), Vector2(300, 120));
+    b->addComponent<Image>();
+    int clicks = 0;
+    b->addComponent<Button>()->addListener([&clicks] { ++clicks; });
+    RunOptions options;
+    options.frames = 30;
+    const int code = runWindowed(scene, options);
+    if (code == kExitNoWindow) GTEST_SKIP() << "no window could be made";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(scene.clock().frameCount, 30u);
+}
+
+}  // namespace
