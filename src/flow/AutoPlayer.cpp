@@ -14,8 +14,13 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/RectTransform.h"
 #include "engine/widgets/UiSystem.h"
+#include "flow/GameManager.h"
+#include "stage/Area.h"
 #include "stage/GoldBox.h"
+#include "stage/RewardArea.h"
+#include "stage/Stage.h"
 #include "ui/PanelResult.h"
+#include "ui/UIManager.h"
 
 namespace game {
 
@@ -63,7 +68,12 @@ void AutoPlayer::onSceneLoaded(engine::Scene&) {
 
 void AutoPlayer::onInput(engine::Scene& scene) {
     ++frame_;
-    if (scene.sceneName() != "Play") {
+    // Outside the play scene the bot taps through the loading screen (whose display figure cannot
+    // move); another scene with a steerable player of its own (the combat sandbox) is fought like
+    // the play scene.
+    const Player* player = Player::instance.get();
+    const bool steerable = player && player->moveEnable && visible(player);
+    if (scene.sceneName() != "Play" && !steerable) {
         playLoading();
         return;
     }
@@ -106,8 +116,9 @@ void AutoPlayer::playLoading() {
 bool AutoPlayer::playPanels() { return playResult() || playDefeat() || playUpgrade(); }
 
 bool AutoPlayer::playResult() {
-    PanelResult* result = scene_.findComponent<PanelResult>();
-    if (!result) {
+    UIManager* ui = UIManager::instance.get();
+    PanelResult* result = ui ? ui->panelResult.get() : nullptr;
+    if (!visible(result)) {
         resultSeenFrame_ = 0;
         return false;
     }
@@ -145,13 +156,25 @@ Vector2 AutoPlayer::dragOrigin() const {
 }
 
 AutoPlayer::Target AutoPlayer::chooseTarget(const Player& player) const {
+    Stage* stage = GameManager::instance ? GameManager::instance->curStage.get() : nullptr;
+    if (!stage) return nearestEnemy(player, scene_.findComponents<Enemy>());
     // The gold box wins once it is showing: it opens only to a knock-down blow, so charge for it.
-    for (GoldBox* box : scene_.findComponents<GoldBox>())
-        if (!box->done) return Target{flat(box->transform().position()), true, true, !box->fallDone};
+    if (stage->rewardArea && visible(stage->rewardArea.get()))
+        if (GoldBox* box = stage->rewardArea->gb.get(); visible(box) && !box->done)
+            return Target{flat(box->transform().position()), true, true, !box->fallDone};
+    candidates_.clear();
+    for (const auto& area : stage->areaList)
+        if (area)
+            for (const auto& ref : area->enemyList)
+                if (Enemy* e = ref.get()) candidates_.push_back(e);
+    return nearestEnemy(player, candidates_);
+}
+
+AutoPlayer::Target AutoPlayer::nearestEnemy(const Player& player, const std::vector<Enemy*>& enemies) const {
     Target best;
     const Vector3 me = flat(player.transform().position());
     float bestDistance = std::numeric_limits<float>::max();
-    for (Enemy* e : scene_.findComponents<Enemy>()) {
+    for (Enemy* e : enemies) {
         if (!alive(*e)) continue;
         const Vector3 at = flat(e->transform().position());
         const float d = glm::length(at - me);

@@ -9,6 +9,7 @@
 // or by tests with scene.system<AutoPlayer>(). Runs before the input system folds the frame.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/input/InputSystem.h"
@@ -23,6 +24,7 @@ namespace game {
 
 class Player;
 class Character;
+class Enemy;
 
 class AutoPlayer : public engine::SceneSystem {
 public:
@@ -63,6 +65,7 @@ private:
     bool playDefeat();
     void fight();
     Target chooseTarget(const Player& player) const;
+    Target nearestEnemy(const Player& player, const std::vector<Enemy*>& enemies) const;
     void press();
     void holdStill();
     void steerTowards(engine::Vector3 direction);
@@ -82,6 +85,7 @@ private:
     bool aimed_ = false;
     engine::Vector2 pressOrigin_{0.0f};
     std::string activity_ = "idle";
+    mutable std::vector<Enemy*> candidates_;
     int attacks_ = 0;
     int powerAttacks_ = 0;
     // Stuck detection while steering.
