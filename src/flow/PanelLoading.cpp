@@ -95,6 +95,10 @@ engine::Routine PanelLoading::OnStart() {
 
 void PanelLoading::update() {
     if (!textState) return;
+    // The text is rebuilt only when what it shows changes.
+    const int shown = touchEnable ? -1 : curProgress;
+    if (shown == shownProgress_) return;
+    shownProgress_ = shown;
     if (touchEnable)
         textState->setText(strStart);
     else if (curProgress > 0)

@@ -45,6 +45,7 @@ private:
     void localize();
 
     bool localizationReady_ = false;
+    int shownProgress_ = 0;
 };
 
 }  // namespace game

@@ -85,6 +85,7 @@ void VideoPresenter::syncVideo(Scene& scene) {
     if (!overlay.active()) {
         if (video_) scene.destroy(video_.get());
         video_.reset();
+        shownSeconds_ = -1;
         return;
     }
     if (!video_) {
@@ -97,9 +98,10 @@ void VideoPresenter::syncVideo(Scene& scene) {
         close->getComponent<Button>()->addListener([] { VideoOverlay::instance().close(); });
     }
     const auto& s = overlay.state();
-    const int left = static_cast<int>(std::ceil(s.remaining()));
-    if (videoLabel_)
-        videoLabel_->setText(s.canClose() ? s.title + "\n\nReward earned" : s.title + "\n\n" + std::to_string(left));
+    const int left = s.canClose() ? 0 : static_cast<int>(std::ceil(s.remaining()));
+    if (left == shownSeconds_ || !videoLabel_) return;
+    shownSeconds_ = left;
+    videoLabel_->setText(left == 0 ? s.title + "\n\nReward earned" : s.title + "\n\n" + std::to_string(left));
 }
 
 void VideoPresenter::syncLeaderboard(Scene& scene) {

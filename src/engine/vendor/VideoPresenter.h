@@ -36,6 +36,7 @@ private:
     Ref<Text> videoLabel_;
     Ref<GameObject> videoClose_;
     Ref<GameObject> board_;
+    int shownSeconds_ = -1;
 };
 
 }  // namespace engine::vendor
