@@ -8,10 +8,9 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Registry.h"
+#include "stage/DroppedCoin.h"
 
 namespace game {
-
-class DroppedCoin;
 
 class CoinDropManager : public engine::Component {
 public:

@@ -113,15 +113,17 @@ def row_for(rows, n, where):
 # ---- the stage plan: sections from the table or from the rules ------------------------------------
 
 def kinds_for(rules, n):
-    kinds = [need(k, "kind", "rules.kinds") for k in need(rules, "kinds", "rules") if n >= need(k, "from", "rules.kinds")]
-    if not kinds:
+    """The kinds unlocked at stage n, oldest first, and the stage the newest one joined."""
+    rows = [k for k in need(rules, "kinds", "rules") if n >= need(k, "from", "rules.kinds")]
+    if not rows:
         raise DesignError("design table: no enemy kind for stage %d" % n)
-    return kinds
+    return [need(k, "kind", "rules.kinds") for k in rows], rows[-1]["from"]
 
 
-def pick_kinds(rng, available):
+def pick_kinds(rng, available, favour_newest):
+    """One to three kinds; a kind that joined lately is favoured for a few stages."""
     count = min(len(available), rng.randint(1, 3))
-    chosen = [available[-1]] if rng.random() < 0.6 else []
+    chosen = [available[-1]] if favour_newest and rng.random() < 0.6 else []
     while len(chosen) < count:
         k = rng.choice(available)
         if k not in chosen:
@@ -133,7 +135,8 @@ def fight_from_rules(rng, rules, n, last, fights):
     e = need(rules, "enemies", "rules")
     count = e["base"] + n // e["perStages"] + rng.randint(-e["jitter"], e["jitter"])
     count = max(2, min(e["max"], count))
-    section = {"type": "fight", "kinds": pick_kinds(rng, kinds_for(rules, n))}
+    kinds, newest_from = kinds_for(rules, n)
+    section = {"type": "fight", "kinds": pick_kinds(rng, kinds, n - newest_from < rules["favourNewestFor"])}
     rnd = need(rules, "random", "rules")
     chance = min(rnd["max"], rnd["chance"] + rnd["perStage"] * n) if n >= rnd["from"] else 0.0
     if rng.random() < chance:
@@ -188,7 +191,7 @@ def plan_time_attack(rng, design):
             sections.append(coins_from_rules(rng, rules))
         count = ta["enemies"]
         cols = 3
-        sections.append({"type": "fight", "kinds": pick_kinds(rng, ta["kinds"]), "placement": "straight",
+        sections.append({"type": "fight", "kinds": pick_kinds(rng, ta["kinds"], False), "placement": "straight",
                          "cols": cols, "rows": max(1, count // cols), "term": 2.5,
                          "barrels": rng.randint(*ta["barrels"])})
     sections.append({"type": "finish"})

@@ -1,0 +1,171 @@
+// The stage triggers through real trigger volumes and a real player walking into them.
+#include "StageFixture.h"
+
+#include "combat/GxAnimationEvent.h"
+#include "combat/GxAnimationEventGroup.h"
+#include "engine/physics/BoxCollider.h"
+#include "stage/AllCollCheck.h"
+#include "stage/CheckPoint.h"
+#include "stage/OutCheck.h"
+#include "stage/ShowTutor.h"
+
+namespace stage_test {
+namespace {
+
+using engine::Vector3;
+using Offer = game::CheckPoint::Offer;
+
+class Triggers : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        engine::GameObject* o = spawn("templates/fighters/player", Vector3(0, 0, -10));
+        player = o->getComponent<game::Player>();
+        player->init();
+        player->changeState(State::Decision);
+    }
+    void walkTo(const Vector3& p) {
+        player->transform().setPosition(p);
+        run(3);
+    }
+    // In and out of a trigger at the origin.
+    void enterAndLeave() {
+        walkTo(Vector3(0, 0, 0));
+        walkTo(Vector3(0, 0, -10));
+    }
+    game::CheckPoint* checkpoint() { return spawn("templates/stage/checkpoint")->getComponent<game::CheckPoint>(); }
+
+    game::Player* player = nullptr;
+};
+
+TEST_F(Triggers, CheckPointOffersByStoredStage) {
+    // The rating and random-weapon panels are not part of this build: the rating prompt never opens.
+    struct Case {
+        int stage;
+        bool randomWeapon;
+        std::vector<Offer> entries;
+    } cases[] = {
+        {1, false, {Offer::None, Offer::None}},
+        {2, true, {Offer::Upgrade, Offer::Upgrade}},
+        {3, true, {Offer::None, Offer::None}},
+        {4, true, {Offer::RandomWeapon, Offer::Upgrade, Offer::Upgrade}},
+        {4, false, {Offer::Upgrade, Offer::Upgrade}},
+        {5, true, {Offer::Rate, Offer::RandomWeapon, Offer::Upgrade}},
+        {5, false, {Offer::Rate, Offer::Upgrade}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage) + (c.randomWeapon ? " with" : " without") + " random weapon");
+        setStoredStage(c.stage);
+        game::CheckPoint* cp = checkpoint();
+        EXPECT_EQ(cp->forceOpen, c.stage == 5);
+        cp->showRandomWeapon = c.randomWeapon;
+        for (Offer expected : c.entries) {
+            cp->lastOffer = Offer::None;
+            enterAndLeave();
+            EXPECT_EQ(cp->lastOffer, expected);
+        }
+        scene.destroy(cp->gameObject());
+        run(1);
+    }
+}
+
+TEST_F(Triggers, CheckPointRollsTheRandomWeaponOnceWhenCreated) {
+    // Stage 1 never offers it; from stage 2 on it is offered a little over half the time.
+    setStoredStage(1);
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(checkpoint()->showRandomWeapon);
+    setStoredStage(6);
+    int offered = 0;
+    for (int i = 0; i < 400; ++i) offered += checkpoint()->showRandomWeapon ? 1 : 0;
+    EXPECT_NEAR(offered / 400.0, 0.55, 0.08);
+}
+
+TEST_F(Triggers, TutorialTriggerNeedsThePanelAndThePlayer) {
+    engine::GameObject* o = spawn("templates/stage/tutor_trigger");
+    auto* tutor = o->getComponent<game::ShowTutor>();
+    tutor->tutorIndex = 2;
+    tutor->playOnetime = false;
+    enterAndLeave();
+    EXPECT_FALSE(tutor->eventDone) << "no tutorial panel in this scene: nothing happens";
+    spawn("templates/fighters/enemies/thug", Vector3(0, 0, 0));
+    run(3);
+    EXPECT_FALSE(tutor->eventDone) << "enemies do not trigger it";
+}
+
+TEST_F(Triggers, TutorialTriggerOpensItsPageOnceOrEveryTime) {
+    auto* ui = scene.createObject("UI")->addComponent<game::UIManager>();
+    engine::GameObject* panel = scene.createObject("PanelTutor");
+    panel->setActive(false);
+    ui->panelTutor = panel->addComponent<game::PanelBase>();
+    for (bool once : {true, false}) {
+        SCOPED_TRACE(once ? "once" : "every time");
+        engine::GameObject* o = spawn("templates/stage/tutor_trigger");
+        auto* tutor = o->getComponent<game::ShowTutor>();
+        tutor->playOnetime = once;
+        int opened = 0;
+        for (int i = 0; i < 3; ++i) {
+            enterAndLeave();
+            if (panel->activeSelf()) ++opened;
+            panel->setActive(false);
+        }
+        EXPECT_EQ(opened, once ? 1 : 3);
+        EXPECT_TRUE(tutor->eventDone);
+        scene.destroy(o);
+    }
+    ui->destroyTutorPanel();
+    run(1);
+    engine::GameObject* o = spawn("templates/stage/tutor_trigger");
+    enterAndLeave();
+    EXPECT_FALSE(o->getComponent<game::ShowTutor>()->eventDone) << "the panel is gone: nothing to open";
+}
+
+TEST_F(Triggers, OutOfBoundsSensorEndsTheFighterOnAWallVolume) {
+    ASSERT_TRUE(player->gameObject()->getComponentInChildren<game::OutCheck>()) << "the player carries the sensor";
+    const float hp = player->stats->curHP;
+    ASSERT_GT(hp, 0);
+    // A plain wall and the out-of-bounds trigger volume beyond it both count as "wall".
+    for (const char* wall : {"templates/stage/wall", "templates/stage/bounds"}) {
+        SCOPED_TRACE(wall);
+        player->stats->curHP = hp;
+        engine::GameObject* w = spawn(wall, Vector3(0, 1, 8));
+        w->transform().setLocalScale(Vector3(4, 2, 4));
+        run(2);
+        EXPECT_EQ(player->stats->curHP, hp);
+        walkTo(Vector3(0, 0, 8));
+        EXPECT_EQ(player->stats->curHP, -1.0f);
+        scene.destroy(w);
+        walkTo(Vector3(0, 0, -10));
+    }
+}
+
+TEST_F(Triggers, WallImpactsWhileKnockedDownCountAtMostThreeTimes) {
+    game::Enemy* e = spawn("templates/fighters/enemies/thug", Vector3(6, 0, 0))->getComponent<game::Enemy>();
+    e->init();
+    auto* sensor = e->gameObject()->getComponentInChildren<game::AllCollCheck>();
+    ASSERT_TRUE(sensor);
+    EXPECT_EQ(sensor->master.get(), e);
+    engine::GameObject* wall = spawn("templates/stage/wall", Vector3(20, 1, 0));
+    wall->transform().setLocalScale(Vector3(1, 2, 6));
+    run(2);
+    // Standing fighters touching a wall take nothing.
+    e->transform().setPosition(Vector3(19, 0, 0));
+    run(3);
+    EXPECT_EQ(sensor->collCount, 0);
+    game::Damage knock;
+    knock.power = 1;
+    knock.damageEffect = game::DamageEffect::Down;
+    e->takeDamage(knock, Vector3(1, 0, 0));
+    ASSERT_EQ(e->curState, State::Down);
+    const float before = e->stats->curHP;
+    for (int impact = 1; impact <= 4; ++impact) {
+        e->transform().setPosition(Vector3(14, 0, 0));
+        run(3);
+        e->transform().setPosition(Vector3(19.5f, 0, 0));
+        run(3);
+        EXPECT_EQ(sensor->collCount, std::min(impact, 3)) << "impact " << impact;
+    }
+    EXPECT_NEAR(before - e->stats->curHP, 3 * e->lastDamagePower * game::Character::kWallDamageFactor, 1e-3)
+        << "wall damage taken three times";
+}
+
+}  // namespace
+}  // namespace stage_test
