@@ -62,13 +62,23 @@ namespace {
 
 DataManager* data() { return DataManager::instance.get(); }
 
-// The run's figures in the headless summary.
+// The run's figures in the headless summary: the stored stage and coins, and the stages cleared and
+// deaths of this application run.
+struct RunFigures {
+    int stagesCleared = 0;
+    int deaths = 0;
+};
+RunFigures& figures() {
+    static RunFigures f;
+    return f;
+}
+
 void reportProgress() {
     if (!data()) return;
     engine::RunSummary::set("stage", data()->getStage());
     engine::RunSummary::set("coins", data()->coin);
-    for (const char* key : {"stagesCleared", "deaths"})
-        if (!engine::RunSummary::fields().contains(key)) engine::RunSummary::set(key, 0);
+    engine::RunSummary::set("stagesCleared", figures().stagesCleared);
+    engine::RunSummary::set("deaths", figures().deaths);
 }
 
 // Command-line start options (--stage, --mode) apply once per application run.
@@ -334,7 +344,8 @@ void GameManager::placePlayer() {
 }
 
 void GameManager::OnPlayerDead() {
-    engine::RunSummary::add("deaths", 1);
+    ++figures().deaths;
+    reportProgress();
     if (!uiManager) return;
     if (PlayData::gameMode == PlayData::GameMode::TimeAttack) {
         showTimeAttackResult(false);
@@ -391,7 +402,7 @@ Routine GameManager::OnStageFinish() {
     while (uiManager && uiManager->panelFade && !uiManager->panelFade->fadeDone) co_await engine::nextFrame();
     co_await engine::seconds(1.0);
     data()->stageClear();
-    engine::RunSummary::add("stagesCleared", 1);
+    ++figures().stagesCleared;
     OnLevelInit();
 }
 

@@ -32,6 +32,7 @@ TEST(EndToEnd, NewPlayerClearsStagesOneToThreeFromTheLoadingScene) {
     PlayData::resetForNewRun();
     Scene scene;
     auto& bot = scene.system<AutoPlayer>();
+    const double clearedBefore = RunSummary::number("stagesCleared");
     ASSERT_TRUE(scene.loadSceneNow("Loading"));
     auto run = [&](int maxFrames, const std::function<bool()>& done) {
         for (int i = 0; i < maxFrames && !done(); ++i) {
@@ -52,7 +53,9 @@ TEST(EndToEnd, NewPlayerClearsStagesOneToThreeFromTheLoadingScene) {
     const std::string shown = UIManager::instance->panelUI->textCoin->getText();
     EXPECT_EQ(std::to_string(Prefs::getInt("coin")), shown) << "the stored coins are what the HUD shows";
     EXPECT_GT(Prefs::getInt("coin"), 0);
-    EXPECT_EQ(RunSummary::number("stagesCleared"), 3);
+    EXPECT_EQ(RunSummary::number("stagesCleared") - clearedBefore, 3);
+    EXPECT_EQ(RunSummary::number("coins"), Prefs::getInt("coin"));
+    EXPECT_EQ(RunSummary::number("stage"), 4);
     std::cerr << "reached stage 4 at " << scene.clock().time << " s with " << shown << " coins, deaths "
               << RunSummary::number("deaths") << ", attacks " << bot.attacks() << "\n";
 }
