@@ -14,11 +14,13 @@
 namespace engine {
 namespace {
 
-constexpr size_t kMeshKinds = static_cast<size_t>(PrimitiveType::Count);
+constexpr size_t kMeshKinds = static_cast<size_t>(PrimitiveType::Count) * kMeshDetails;
+size_t meshSlot(PrimitiveType type, MeshDetail detail) {
+    return static_cast<size_t>(type) * kMeshDetails + static_cast<size_t>(detail);
+}
 
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
@@ -26,16 +28,12 @@ layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 uniform mat4 uViewProj;
-flat out vec3 vNormal;
 out vec3 vWorld;
 flat out vec4 vColor;
 flat out vec4 vEmission;
 out vec3 vLocal;
 void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
-    vec3 s2 = vec3(dot(m[0].xyz, m[0].xyz), dot(m[1].xyz, m[1].xyz), dot(m[2].xyz, m[2].xyz));
-    vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vColor = iColor;
     vEmission = iEmission;
@@ -44,8 +42,9 @@ void main() {
 }
 )";
 
+// Flat shading: each triangle's normal comes from the screen-space derivatives of its surface, so
+// meshes share corners and the vertex work stays small (software rasterisers do it on one thread).
 const char* const kMeshFragment = R"(#version 330 core
-flat in vec3 vNormal;
 in vec3 vWorld;
 flat in vec4 vColor;
 flat in vec4 vEmission;
@@ -59,7 +58,9 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
+    vec3 toCamera = uCamera - vWorld;
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, toCamera) < 0.0) n = -n;
     vec3 c;
     if (vEmission.a > 0.5) {
         c = vColor.rgb;
@@ -68,12 +69,12 @@ void main() {
         float diffuse = max((dot(n, -uLightDir) + 0.25) / 1.25, 0.0);
         vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
         c = vColor.rgb * (ambient + uLightColor * diffuse);
-        float rim = 1.0 - max(dot(n, normalize(uCamera - vWorld)), 0.0);
+        float rim = 1.0 - max(dot(n, normalize(toCamera)), 0.0);
         c += vec3(0.12) * rim * rim * rim;
     }
     c += vEmission.rgb;
     if (uFog.y > uFog.x) {
-        float f = clamp((distance(uCamera, vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        float f = clamp((length(toCamera) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         c = mix(c, uFogColor, f);
     }
     fragColor = vec4(c, vColor.a);
@@ -81,7 +82,6 @@ void main() {
 )";
 
 const char* const kShadowFragment = R"(#version 330 core
-flat in vec3 vNormal;
 in vec3 vWorld;
 flat in vec4 vColor;
 flat in vec4 vEmission;
@@ -303,7 +303,8 @@ struct GlRenderer::Impl {
     Program mesh, shadow, particle, color, text, ui;
     GLuint meshVao[kMeshKinds] = {};
     GLuint meshVbo[kMeshKinds] = {};
-    GLsizei meshVertices[kMeshKinds] = {};
+    GLuint meshEbo[kMeshKinds] = {};
+    GLsizei meshIndices[kMeshKinds] = {};
     StreamBuffer instances, billboards, trail, worldText, uiVerts;
     GLuint particleVao = 0, cornerVbo = 0, trailVao = 0, textVao = 0, uiVao = 0;
     GLuint glyphTexture = 0, spriteTexture = 0;
@@ -322,15 +323,19 @@ struct GlRenderer::Impl {
         uiVerts.create();
         glGenVertexArrays(static_cast<GLsizei>(kMeshKinds), meshVao);
         glGenBuffers(static_cast<GLsizei>(kMeshKinds), meshVbo);
+        glGenBuffers(static_cast<GLsizei>(kMeshKinds), meshEbo);
         for (size_t k = 0; k < kMeshKinds; ++k) {
-            const MeshData& data = primitiveMesh(static_cast<PrimitiveType>(k));
-            meshVertices[k] = static_cast<GLsizei>(data.vertices.size());
+            const MeshData& data = primitiveMesh(static_cast<PrimitiveType>(k / kMeshDetails),
+                                                 static_cast<MeshDetail>(k % kMeshDetails));
+            meshIndices[k] = static_cast<GLsizei>(data.indices.size());
             glBindVertexArray(meshVao[k]);
             glBindBuffer(GL_ARRAY_BUFFER, meshVbo[k]);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                         data.vertices.data(), GL_STATIC_DRAW);
-            floatAttribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position), false);
-            floatAttribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal), false);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.positions.size() * sizeof(Vector3)),
+                         data.positions.data(), GL_STATIC_DRAW);
+            floatAttribute(0, 3, sizeof(Vector3), 0, false);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshEbo[k]);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
             instances.upload(nullptr, 0);
             glBindBuffer(GL_ARRAY_BUFFER, instances.id);
             for (GLuint c = 0; c < 4; ++c)
@@ -428,16 +433,24 @@ struct GlRenderer::Impl {
         setVec3(mesh.at("uCamera"), f.cameraPosition);
         setVec3(mesh.at("uFogColor"), Vector3(f.background));
         glUniform2f(mesh.at("uFog"), f.fogStart, f.fogEnd);
-        for (const MeshBatch& b : f.batches) {
-            if (b.instances.empty() || b.transparent != transparent) continue;
-            const size_t k = static_cast<size_t>(b.mesh);
-            instances.upload(b.instances.data(), b.instances.size() * sizeof(MeshInstance));
-            glBindVertexArray(meshVao[k]);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices[k], static_cast<GLsizei>(b.instances.size()));
-            ++stats.drawCalls;
-            stats.instances += static_cast<int>(b.instances.size());
-            stats.triangles += meshVertices[k] / 3 * static_cast<int>(b.instances.size());
-        }
+        // Ground planes last: whatever stands on them has filled the depth buffer by then, so the
+        // hidden part of the ground is never shaded.
+        for (const MeshBatch& b : f.batches)
+            if (b.mesh != PrimitiveType::Plane) drawBatch(b, transparent, stats);
+        for (const MeshBatch& b : f.batches)
+            if (b.mesh == PrimitiveType::Plane) drawBatch(b, transparent, stats);
+    }
+
+    void drawBatch(const MeshBatch& b, bool transparent, RenderStats& stats) {
+        if (b.instances.empty() || b.transparent != transparent) return;
+        const size_t k = meshSlot(b.mesh, b.detail);
+        instances.upload(b.instances.data(), b.instances.size() * sizeof(MeshInstance));
+        glBindVertexArray(meshVao[k]);
+        glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instances.size()));
+        ++stats.drawCalls;
+        stats.instances += static_cast<int>(b.instances.size());
+        stats.triangles += meshIndices[k] / 3 * static_cast<int>(b.instances.size());
     }
 
     void drawShadows(const RenderFrame& f, const Matrix4& vp, RenderStats& stats) {
@@ -445,9 +458,10 @@ struct GlRenderer::Impl {
         glUseProgram(shadow.id);
         glUniformMatrix4fv(shadow.viewProj, 1, GL_FALSE, &vp[0][0]);
         instances.upload(f.shadows.data(), f.shadows.size() * sizeof(MeshInstance));
-        const size_t k = static_cast<size_t>(PrimitiveType::Plane);
+        const size_t k = meshSlot(PrimitiveType::Plane, MeshDetail::Full);
         glBindVertexArray(meshVao[k]);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices[k], static_cast<GLsizei>(f.shadows.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(f.shadows.size()));
         ++stats.drawCalls;
     }
 
@@ -538,6 +552,7 @@ struct GlRenderer::Impl {
     void release() {
         glDeleteVertexArrays(static_cast<GLsizei>(kMeshKinds), meshVao);
         glDeleteBuffers(static_cast<GLsizei>(kMeshKinds), meshVbo);
+        glDeleteBuffers(static_cast<GLsizei>(kMeshKinds), meshEbo);
         const GLuint vaos[] = {particleVao, trailVao, textVao, uiVao};
         glDeleteVertexArrays(4, vaos);
         const GLuint buffers[] = {cornerVbo, instances.id, billboards.id, trail.id, worldText.id, uiVerts.id};

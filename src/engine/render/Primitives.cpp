@@ -3,12 +3,12 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSides = 12;
 
 // Adds a triangle wound so that its face normal points away from `inside` (all primitives but the
 // plane and quad are convex around the origin).
@@ -24,9 +24,7 @@ public:
             std::swap(b, c);
             n = -n;
         }
-        mesh_.vertices.push_back({a, n});
-        mesh_.vertices.push_back({b, n});
-        mesh_.vertices.push_back({c, n});
+        for (const Vector3& p : {a, b, c}) mesh_.indices.push_back(index(p));
     }
     void quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
         tri(a, b, c);
@@ -35,12 +33,23 @@ public:
     MeshData take() { return std::move(mesh_); }
 
 private:
+    uint32_t index(const Vector3& p) {
+        const auto key = std::make_tuple(std::lround(p.x * 1e5f), std::lround(p.y * 1e5f), std::lround(p.z * 1e5f));
+        auto it = corners_.find(key);
+        if (it != corners_.end()) return it->second;
+        const auto i = static_cast<uint32_t>(mesh_.positions.size());
+        mesh_.positions.push_back(p);
+        corners_.emplace(key, i);
+        return i;
+    }
     Vector3 inside_;
     MeshData mesh_;
+    std::map<std::tuple<long, long, long>, uint32_t> corners_;
 };
 
 Vector3 ring(float angle, float radius, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
-float sideAngle(int i) { return 2.0f * kPi * static_cast<float>(i) / kSides; }
+int sidesFor(MeshDetail d) { return d == MeshDetail::Full ? 12 : 6; }
+float sideAngle(int i, int sides) { return 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides); }
 
 MeshData box() {
     MeshBuilder b;
@@ -101,7 +110,7 @@ MeshData roundedBox() {
     return b.take();
 }
 
-MeshData sphere() {
+MeshData sphere(MeshDetail detail) {
     // Icosahedron subdivided once: 80 faces, a clean faceted ball.
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
     std::vector<Vector3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
@@ -113,6 +122,10 @@ MeshData sphere() {
     auto onSphere = [](Vector3 p) { return glm::normalize(p) * 0.5f; };
     for (const auto& f : faces) {
         const Vector3 a = onSphere(v[f[0]]), c = onSphere(v[f[1]]), d = onSphere(v[f[2]]);
+        if (detail == MeshDetail::Low) {
+            b.tri(a, c, d);
+            continue;
+        }
         const Vector3 ac = onSphere(a + c), cd = onSphere(c + d), da = onSphere(d + a);
         b.tri(a, ac, da);
         b.tri(c, cd, ac);
@@ -122,10 +135,11 @@ MeshData sphere() {
     return b.take();
 }
 
-MeshData cylinder() {
+MeshData cylinder(MeshDetail detail) {
     MeshBuilder b;
-    for (int i = 0; i < kSides; ++i) {
-        const float a0 = sideAngle(i), a1 = sideAngle(i + 1);
+    const int sides = sidesFor(detail);
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = sideAngle(i, sides), a1 = sideAngle(i + 1, sides);
         b.quad(ring(a0, 0.5f, -1), ring(a1, 0.5f, -1), ring(a1, 0.5f, 1), ring(a0, 0.5f, 1));
         b.tri(Vector3(0, 1, 0), ring(a0, 0.5f, 1), ring(a1, 0.5f, 1));
         b.tri(Vector3(0, -1, 0), ring(a0, 0.5f, -1), ring(a1, 0.5f, -1));
@@ -133,27 +147,29 @@ MeshData cylinder() {
     return b.take();
 }
 
-MeshData cone() {
+MeshData cone(MeshDetail detail) {
     MeshBuilder b;
-    for (int i = 0; i < kSides; ++i) {
-        const float a0 = sideAngle(i), a1 = sideAngle(i + 1);
+    const int sides = sidesFor(detail);
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = sideAngle(i, sides), a1 = sideAngle(i + 1, sides);
         b.tri(Vector3(0, 0.5f, 0), ring(a0, 0.5f, -0.5f), ring(a1, 0.5f, -0.5f));
         b.tri(Vector3(0, -0.5f, 0), ring(a0, 0.5f, -0.5f), ring(a1, 0.5f, -0.5f));
     }
     return b.take();
 }
 
-MeshData capsule() {
-    // A cylinder of height 1 between two hemispheres of radius 0.5, three rings each.
-    constexpr int kRings = 3;
+MeshData capsule(MeshDetail detail) {
+    // A cylinder of height 1 between two hemispheres of radius 0.5 (three rings each, one when coarse).
+    const int kRings = detail == MeshDetail::Full ? 3 : 1;
+    const int sides = sidesFor(detail);
     MeshBuilder b;
     auto cap = [&](float sign) {
         for (int r = 0; r < kRings; ++r) {
             const float p0 = kPi * 0.5f * r / kRings, p1 = kPi * 0.5f * (r + 1) / kRings;
             const float r0 = 0.5f * std::cos(p0), r1 = 0.5f * std::cos(p1);
             const float y0 = sign * (0.5f + 0.5f * std::sin(p0)), y1 = sign * (0.5f + 0.5f * std::sin(p1));
-            for (int i = 0; i < kSides; ++i) {
-                const float a0 = sideAngle(i), a1 = sideAngle(i + 1);
+            for (int i = 0; i < sides; ++i) {
+                const float a0 = sideAngle(i, sides), a1 = sideAngle(i + 1, sides);
                 if (r + 1 == kRings)
                     b.tri(ring(a0, r0, y0), ring(a1, r0, y0), Vector3(0, y1, 0));
                 else
@@ -161,8 +177,8 @@ MeshData capsule() {
             }
         }
     };
-    for (int i = 0; i < kSides; ++i) {
-        const float a0 = sideAngle(i), a1 = sideAngle(i + 1);
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = sideAngle(i, sides), a1 = sideAngle(i + 1, sides);
         b.quad(ring(a0, 0.5f, -0.5f), ring(a1, 0.5f, -0.5f), ring(a1, 0.5f, 0.5f), ring(a0, 0.5f, 0.5f));
     }
     cap(1);
@@ -211,28 +227,33 @@ bool primitiveFromName(const std::string& name, PrimitiveType& out) {
     return false;
 }
 
-MeshData buildPrimitive(PrimitiveType type) {
+Vector3 MeshData::faceNormal(size_t t) const {
+    return glm::normalize(glm::cross(corner(t, 1) - corner(t, 0), corner(t, 2) - corner(t, 0)));
+}
+
+MeshData buildPrimitive(PrimitiveType type, MeshDetail detail) {
     switch (type) {
         case PrimitiveType::Box: return box();
-        case PrimitiveType::Sphere: return sphere();
-        case PrimitiveType::Capsule: return capsule();
-        case PrimitiveType::Cylinder: return cylinder();
-        case PrimitiveType::Cone: return cone();
+        case PrimitiveType::Sphere: return sphere(detail);
+        case PrimitiveType::Capsule: return capsule(detail);
+        case PrimitiveType::Cylinder: return cylinder(detail);
+        case PrimitiveType::Cone: return cone(detail);
         case PrimitiveType::Plane: return plane();
-        case PrimitiveType::RoundedBox: return roundedBox();
+        case PrimitiveType::RoundedBox: return detail == MeshDetail::Full ? roundedBox() : box();
         case PrimitiveType::Quad: return quad();
         case PrimitiveType::Count: break;
     }
     return {};
 }
 
-const MeshData& primitiveMesh(PrimitiveType type) {
+const MeshData& primitiveMesh(PrimitiveType type, MeshDetail detail) {
     static const auto meshes = [] {
-        std::array<MeshData, static_cast<size_t>(PrimitiveType::Count)> all;
-        for (size_t i = 0; i < all.size(); ++i) all[i] = buildPrimitive(static_cast<PrimitiveType>(i));
+        std::array<MeshData, static_cast<size_t>(PrimitiveType::Count) * kMeshDetails> all;
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = buildPrimitive(static_cast<PrimitiveType>(i / kMeshDetails), static_cast<MeshDetail>(i % kMeshDetails));
         return all;
     }();
-    return meshes.at(static_cast<size_t>(type));
+    return meshes.at(static_cast<size_t>(type) * kMeshDetails + static_cast<size_t>(detail));
 }
 
 }  // namespace engine

@@ -21,18 +21,23 @@ const char* primitiveName(PrimitiveType type);
 // False when the name is not one of box, sphere, capsule, cylinder, cone, plane, roundedbox, quad.
 bool primitiveFromName(const std::string& name, PrimitiveType& out);
 
-struct MeshVertex {
-    Vector3 position;
-    Vector3 normal;
-};
+// Full detail for things near the camera, a coarser mesh for parts that cover a few pixels only.
+enum class MeshDetail { Full = 0, Low = 1 };
+constexpr size_t kMeshDetails = 2;
 
+// Shared corners and triangles (three indices each, wound so that the face normal, the cross
+// product of the first two edges, points outwards). Shading is flat: the renderer takes each
+// triangle's own normal, so corners are shared freely.
 struct MeshData {
-    std::vector<MeshVertex> vertices;  // a triangle list
-    size_t triangleCount() const { return vertices.size() / 3; }
+    std::vector<Vector3> positions;
+    std::vector<uint32_t> indices;
+    size_t triangleCount() const { return indices.size() / 3; }
+    Vector3 corner(size_t triangle, int k) const { return positions[indices[triangle * 3 + static_cast<size_t>(k)]]; }
+    Vector3 faceNormal(size_t triangle) const;
 };
 
 // Built once and kept for the run.
-const MeshData& primitiveMesh(PrimitiveType type);
-MeshData buildPrimitive(PrimitiveType type);
+const MeshData& primitiveMesh(PrimitiveType type, MeshDetail detail = MeshDetail::Full);
+MeshData buildPrimitive(PrimitiveType type, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace engine

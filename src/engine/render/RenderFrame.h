@@ -17,9 +17,10 @@ struct MeshInstance {
     Color emission;  // rgb added after lighting; a = 1 for unlit
 };
 
-// Instances of one primitive mesh, drawn with one instanced call.
+// Instances of one primitive mesh at one detail, drawn with one instanced call.
 struct MeshBatch {
     PrimitiveType mesh = PrimitiveType::Box;
+    MeshDetail detail = MeshDetail::Full;
     bool transparent = false;
     std::vector<MeshInstance> instances;
 };
@@ -84,7 +85,13 @@ struct RenderFrame {
     float fogStart = 0, fogEnd = 0;
     LightData light;
 
-    std::array<MeshBatch, static_cast<size_t>(PrimitiveType::Count) * 2> batches{};
+    std::array<MeshBatch, static_cast<size_t>(PrimitiveType::Count) * kMeshDetails * 2> batches{};
+    static size_t batchSlot(PrimitiveType mesh, MeshDetail detail, bool transparent) {
+        return (static_cast<size_t>(mesh) * kMeshDetails + static_cast<size_t>(detail)) * 2 + (transparent ? 1 : 0);
+    }
+    MeshBatch& batch(PrimitiveType mesh, MeshDetail detail, bool transparent) {
+        return batches[batchSlot(mesh, detail, transparent)];
+    }
     std::vector<MeshInstance> shadows;
     std::vector<Billboard> particles;
     std::vector<Billboard> additiveParticles;
@@ -104,6 +111,11 @@ struct RenderFrame {
     }
     // Draw calls this frame needs (one per non-empty batch or list).
     int expectedDrawCalls() const;
+    size_t meshInstances() const {
+        size_t n = 0;
+        for (const auto& b : batches) n += b.instances.size();
+        return n;
+    }
 };
 
 }  // namespace engine

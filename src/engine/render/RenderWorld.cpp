@@ -18,6 +18,8 @@
 namespace engine {
 namespace {
 
+constexpr float kLowDetailPixels = 24.0f;
+
 // Planes of the view frustum (Gribb-Hartmann), normals pointing inwards.
 struct Frustum {
     std::array<Vector4, 6> planes;
@@ -148,16 +150,24 @@ void RenderWorld::buildWorld(RenderFrame& frame) {
     }
 
     const Frustum frustum(frame.projection * frame.view);
+    const Vector3 forward = camera->transform().forward();
+    // Pixels covered by one world unit at distance 1; parts smaller than kLowDetailPixels get the
+    // coarse mesh.
+    const float pixelsPerUnit = frame.height * 0.5f / std::tan(camera->fieldOfView * kDeg2Rad * 0.5f);
     for (MeshRenderer* r : meshes) {
         const Matrix4 model = r->transform().localToWorldMatrix();
-        if (!frustum.visible(Vector3(model[3]), boundingRadius(model, r->mesh))) {
+        const Vector3 centre(model[3]);
+        const float radius = boundingRadius(model, r->mesh);
+        if (!frustum.visible(centre, radius)) {
             ++stats_.culled;
             continue;
         }
+        const float depth = std::max(glm::dot(centre - frame.cameraPosition, forward), 0.01f);
+        const MeshDetail detail = radius * pixelsPerUnit / depth < kLowDetailPixels ? MeshDetail::Low : MeshDetail::Full;
         const Material& m = r->material;
-        const size_t slot = static_cast<size_t>(r->mesh) * 2 + (m.transparent() ? 1 : 0);
-        MeshBatch& batch = frame.batches[slot];
+        MeshBatch& batch = frame.batch(r->mesh, detail, m.transparent());
         batch.mesh = r->mesh;
+        batch.detail = detail;
         batch.transparent = m.transparent();
         batch.instances.push_back(MeshInstance{model, m.color, Color(Vector3(m.emission), m.unlit ? 1.0f : 0.0f)});
     }

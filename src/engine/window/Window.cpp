@@ -1,6 +1,9 @@
 #include "engine/window/Window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <string>
 
 #include "engine/core/Log.h"
 
@@ -39,6 +42,13 @@ bool Window::open(const Options& o, std::string& error) {
             continue;
         }
         impl_->context = SDL_GL_CreateContext(impl_->window);
+        if (impl_->context && samples > 0 && !o.msaaOnSoftwareRenderer && softwareRenderer()) {
+            SDL_GL_DeleteContext(impl_->context);
+            impl_->context = nullptr;
+            SDL_DestroyWindow(impl_->window);
+            impl_->window = nullptr;
+            continue;
+        }
         if (impl_->context) break;
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(impl_->window);
@@ -64,6 +74,14 @@ void Window::close() {
     impl_->window = nullptr;
     if (impl_->sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     impl_->sdlStarted = false;
+}
+
+bool Window::softwareRenderer() const {
+    if (!impl_->context) return false;
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = r ? r : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+           name.find("Software Rasterizer") != std::string::npos;
 }
 
 bool Window::isOpen() const { return impl_->window != nullptr; }

@@ -14,6 +14,9 @@ public:
         std::string title = "Knockout Run";
         bool vsync = true;
         int msaaSamples = 4;
+        // Software renderers (Mesa's llvmpipe) pay for every sample on the CPU: multisample there
+        // only when asked (screenshots).
+        bool msaaOnSoftwareRenderer = false;
     };
 
     Window();
@@ -30,6 +33,8 @@ public:
     void drawableSize(int& w, int& h) const;
     void windowSize(int& w, int& h) const;
     uint32_t id() const;
+    // The GL renderer runs on the CPU (llvmpipe, softpipe).
+    bool softwareRenderer() const;
 
 private:
     struct Impl;

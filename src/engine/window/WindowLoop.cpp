@@ -113,6 +113,7 @@ int runWindowed(Scene& scene, const RunOptions& options) {
     wo.width = options.width;
     wo.height = options.height;
     wo.vsync = options.screenshot.empty();
+    wo.msaaOnSoftwareRenderer = !options.screenshot.empty();
     std::string error;
     if (!window.open(wo, error)) {
         std::cerr << "error: " << error << "\n";

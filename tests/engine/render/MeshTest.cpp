@@ -20,7 +20,7 @@ struct Extent {
 
 Extent extentOf(const MeshData& m) {
     Extent e;
-    for (const MeshVertex& v : m.vertices) e.lo = glm::min(e.lo, v.position), e.hi = glm::max(e.hi, v.position);
+    for (const Vector3& p : m.positions) e.lo = glm::min(e.lo, p), e.hi = glm::max(e.hi, p);
     return e;
 }
 
@@ -40,26 +40,31 @@ TEST(PrimitiveTest, EveryMeshHasItsSizeAndOutwardUnitNormals) {
         {PrimitiveType::Plane, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false},
         {PrimitiveType::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false},
     };
-    for (const Case& c : cases) {
-        const MeshData& m = primitiveMesh(c.type);
-        SCOPED_TRACE(primitiveName(c.type));
-        ASSERT_GT(m.triangleCount(), 0u);
-        ASSERT_EQ(m.vertices.size() % 3, 0u);
-        const Extent e = extentOf(m);
-        EXPECT_NEAR(glm::length(e.lo - c.lo), 0, 0.02f);
-        EXPECT_NEAR(glm::length(e.hi - c.hi), 0, 0.02f);
-        for (size_t i = 0; i < m.vertices.size(); i += 3) {
-            const Vector3 n = m.vertices[i].normal;
-            EXPECT_NEAR(glm::length(n), 1.0f, 1e-4);
-            const Vector3 centroid = (m.vertices[i].position + m.vertices[i + 1].position + m.vertices[i + 2].position) / 3.0f;
-            const Vector3 wound = glm::cross(m.vertices[i + 1].position - m.vertices[i].position,
-                                             m.vertices[i + 2].position - m.vertices[i].position);
-            EXPECT_GT(glm::dot(wound, n), 0) << "winding agrees with the normal";
-            if (c.convex) EXPECT_GT(glm::dot(n, centroid), 0) << "faces point outwards";
+    for (const Case& c : cases)
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low}) {
+            const MeshData& m = primitiveMesh(c.type, detail);
+            SCOPED_TRACE(std::string(primitiveName(c.type)) + (detail == MeshDetail::Low ? " low" : " full"));
+            ASSERT_GT(m.triangleCount(), 0u);
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            for (uint32_t i : m.indices) ASSERT_LT(i, m.positions.size());
+            const Extent e = extentOf(m);
+            // Coarse meshes are inscribed in the full shape.
+            const float tolerance = detail == MeshDetail::Full ? 0.02f : 0.15f;
+            EXPECT_NEAR(glm::length(e.lo - c.lo), 0, tolerance);
+            EXPECT_NEAR(glm::length(e.hi - c.hi), 0, tolerance);
+            for (size_t t = 0; t < m.triangleCount(); ++t) {
+                const Vector3 n = m.faceNormal(t);
+                EXPECT_NEAR(glm::length(n), 1.0f, 1e-4);
+                const Vector3 centroid = (m.corner(t, 0) + m.corner(t, 1) + m.corner(t, 2)) / 3.0f;
+                if (c.convex) EXPECT_GT(glm::dot(n, centroid), 0) << "faces point outwards";
+            }
         }
-    }
-    EXPECT_EQ(primitiveMesh(PrimitiveType::Plane).vertices[0].normal, Vector3(0, 1, 0));
-    EXPECT_EQ(primitiveMesh(PrimitiveType::Quad).vertices[0].normal, Vector3(0, 0, -1));
+    // Corners are shared: far fewer than three per triangle.
+    EXPECT_LT(primitiveMesh(PrimitiveType::Sphere).positions.size(), 50u);
+    EXPECT_LT(primitiveMesh(PrimitiveType::Sphere, MeshDetail::Low).triangleCount(),
+              primitiveMesh(PrimitiveType::Sphere).triangleCount());
+    EXPECT_EQ(primitiveMesh(PrimitiveType::Plane).faceNormal(0), Vector3(0, 1, 0));
+    EXPECT_EQ(primitiveMesh(PrimitiveType::Quad).faceNormal(0), Vector3(0, 0, -1));
     PrimitiveType t;
     EXPECT_TRUE(primitiveFromName("Rounded_Box", t));
     EXPECT_EQ(t, PrimitiveType::RoundedBox);
@@ -109,7 +114,7 @@ TEST_F(MaterialTest, RendererReadsFromATemplateAndSwapsMaterialsAtRunTime) {
     EXPECT_EQ(r->mesh, PrimitiveType::RoundedBox);
     RenderFrame frame;
     scene.system<RenderWorld>().buildWorld(frame);
-    const auto& batch = frame.batches[static_cast<size_t>(PrimitiveType::RoundedBox) * 2];
+    const auto& batch = frame.batch(PrimitiveType::RoundedBox, MeshDetail::Full, false);
     ASSERT_EQ(batch.instances.size(), 1u);
     EXPECT_FLOAT_EQ(batch.instances[0].color.g, 0.8f);
 
@@ -135,10 +140,10 @@ TEST(InstancingTest, TwoHundredFiguresBatchIntoFewDrawCalls) {
                                 {testing_support::hex("#e84a5f"), testing_support::hex("#5b2a3a")}, 0.5f);
     RenderFrame frame;
     scene.system<RenderWorld>().buildWorld(frame);
-    size_t instances = 0;
-    for (const auto& b : frame.batches) instances += b.instances.size();
-    EXPECT_GE(instances, 200u * 15u / 2) << "most figures are in view";
-    EXPECT_LE(frame.expectedDrawCalls(), 10);
+    EXPECT_GE(frame.meshInstances(), 200u * 15u / 2) << "most figures are in view";
+    EXPECT_LE(frame.expectedDrawCalls(), 20);
+    EXPECT_FALSE(frame.batch(PrimitiveType::Sphere, MeshDetail::Low, false).instances.empty())
+        << "eyes and hands far away use the coarse sphere";
     EXPECT_EQ(frame.shadows.size() > 0, true);
 
     // Objects behind the camera and inactive objects are not drawn.
@@ -146,9 +151,7 @@ TEST(InstancingTest, TwoHundredFiguresBatchIntoFewDrawCalls) {
     for (GameObject* root : scene.roots())
         if (root->name == "Figure") root->setActive(false);
     scene.system<RenderWorld>().buildWorld(frame);
-    size_t left = 0;
-    for (const auto& b : frame.batches) left += b.instances.size();
-    EXPECT_LT(left, 80u);
+    EXPECT_LT(frame.meshInstances(), 80u);
     EXPECT_TRUE(frame.shadows.empty());
 }
 
@@ -162,7 +165,7 @@ TEST(InstancingTest, CullingDropsWhatTheCameraCannotSee) {
     testing_support::primitive(scene, nullptr, PrimitiveType::Box, {0, 0, 900}, Vector3(1), Color(1));
     RenderFrame frame;
     scene.system<RenderWorld>().buildWorld(frame);
-    EXPECT_EQ(frame.batches[static_cast<size_t>(PrimitiveType::Box) * 2].instances.size(), 1u);
+    EXPECT_EQ(frame.meshInstances(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The UI root of the play scene: every part reaches the panels through UIManager::instance. When it
+// is created it becomes the instance and fills every localised label under textRoot from the table
+// set "lang". On Android, holding the back key quits the application.
+//
+// The panel fields are the one panel of each kind in the scene, set there and never reassigned.
+// Panels whose classes are not part of the build yet are declared here and listed in reflect() when
+// they are; until then they stay empty and every use tests for that.
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/widgets/RectTransform.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelDead.h"
+#include "ui/PanelFade.h"
+#include "ui/PanelResult.h"
+#include "ui/PanelUI.h"
+#include "ui/PanelUpgrade.h"
+
+namespace game {
+
+class PanelUpgrade;
+class PanelSkin;
+class PanelWeapon;
+class PanelRandomWeapon;
+class PanelDead;
+class PanelRate;
+class PanelResult;
+
+class UIManager : public engine::Component {
+public:
+    static inline engine::Ref<UIManager> instance;
+
+    engine::Ref<engine::RectTransform> textRoot;
+    engine::Ref<PanelUI> panelUI;
+    engine::Ref<PanelUpgrade> panleUpgrade;
+    // The tutorial panel derives from PanelBase.
+    engine::Ref<PanelBase> panelTutor;
+    engine::Ref<PanelSkin> panelSkin;
+    engine::Ref<PanelWeapon> panelWeapon;
+    engine::Ref<PanelRandomWeapon> panelRandomWeapon;
+    engine::Ref<PanelDead> panelDead;
+    engine::Ref<PanelRate> panelRate;
+    engine::Ref<PanelResult> panelResult;
+    engine::Ref<PanelFade> panelFade;
+
+    static void reflect(engine::Reflector<UIManager>& r) {
+        r.field("textRoot", &UIManager::textRoot)
+            .field("panelUI", &UIManager::panelUI)
+            .field("panleUpgrade", &UIManager::panleUpgrade)
+            .field("panelTutor", &UIManager::panelTutor)
+            .field("panelDead", &UIManager::panelDead)
+            .field("panelResult", &UIManager::panelResult)
+            .field("panelFade", &UIManager::panelFade)
+            .method("destroyTutorPanel", &UIManager::destroyTutorPanel);
+    }
+
+    // Destroys the tutorial panel's object if it still exists.
+    void destroyTutorPanel();
+
+    void awake() override;
+    void update() override;
+};
+
+}  // namespace game
