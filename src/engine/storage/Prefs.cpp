@@ -158,9 +158,7 @@ void PrefsStore::deleteAll() {
     if (db_) sqlite3_exec(db_, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
 }
 
-void PrefsStore::save() {
-    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-}
+void PrefsStore::save() {}
 
 namespace {
 std::unique_ptr<PrefsStore>& globalStore() {

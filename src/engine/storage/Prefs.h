@@ -37,7 +37,8 @@ public:
     bool hasKey(const std::string& key) const;
     void deleteKey(const std::string& key);
     void deleteAll();
-    // Every write is already committed; this checkpoints the journal into the main file.
+    // Every write is already committed and durable; nothing is left to flush. Kept for callers that
+    // save after a batch of writes (SQLite checkpoints its journal on its own).
     void save();
 
 private:

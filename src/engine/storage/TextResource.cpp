@@ -1,5 +1,6 @@
 #include "engine/storage/TextResource.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,7 +15,10 @@ std::optional<std::string> TextResource::load(const std::string& name) {
         return std::nullopt;
     }
     for (const char* ext : {"", ".csv", ".txt", ".json"}) {
-        std::ifstream in(Paths::content(name + ext), std::ios::binary);
+        const std::string file = Paths::content(name + ext);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        std::ifstream in(file, std::ios::binary);
         if (!in) continue;
         std::stringstream ss;
         ss << in.rdbuf();
