@@ -5,10 +5,49 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "ui/GxLocalization.h"
+#if __has_include("ui/PanelSkin.h")
+#include "ui/PanelSkin.h"
+#define KNOCKOUT_HAS_PANEL_SKIN 1
+#endif
+#if __has_include("ui/PanelWeapon.h")
+#include "ui/PanelWeapon.h"
+#define KNOCKOUT_HAS_PANEL_WEAPON 1
+#endif
+#if __has_include("ui/PanelRandomWeapon.h")
+#include "ui/PanelRandomWeapon.h"
+#define KNOCKOUT_HAS_PANEL_RANDOM_WEAPON 1
+#endif
+#if __has_include("ui/PanelRate.h")
+#include "ui/PanelRate.h"
+#define KNOCKOUT_HAS_PANEL_RATE 1
+#endif
 
 namespace game {
 
 KNOCKOUT_COMPONENT(UIManager);
+
+void UIManager::reflect(engine::Reflector<UIManager>& r) {
+    r.field("textRoot", &UIManager::textRoot)
+        .field("panelUI", &UIManager::panelUI)
+        .field("panleUpgrade", &UIManager::panleUpgrade)
+        .field("panelTutor", &UIManager::panelTutor)
+        .field("panelDead", &UIManager::panelDead)
+        .field("panelResult", &UIManager::panelResult)
+        .field("panelFade", &UIManager::panelFade)
+        .method("destroyTutorPanel", &UIManager::destroyTutorPanel);
+#ifdef KNOCKOUT_HAS_PANEL_SKIN
+    r.field("panelSkin", &UIManager::panelSkin);
+#endif
+#ifdef KNOCKOUT_HAS_PANEL_WEAPON
+    r.field("panelWeapon", &UIManager::panelWeapon);
+#endif
+#ifdef KNOCKOUT_HAS_PANEL_RANDOM_WEAPON
+    r.field("panelRandomWeapon", &UIManager::panelRandomWeapon);
+#endif
+#ifdef KNOCKOUT_HAS_PANEL_RATE
+    r.field("panelRate", &UIManager::panelRate);
+#endif
+}
 
 void UIManager::awake() {
     instance = this;

@@ -4,8 +4,8 @@
 // set "lang". On Android, holding the back key quits the application.
 //
 // The panel fields are the one panel of each kind in the scene, set there and never reassigned.
-// Panels whose classes are not part of the build yet are declared here and listed in reflect() when
-// they are; until then they stay empty and every use tests for that.
+// A panel whose class is not part of the build yet stays empty (and unknown to scene files); every
+// use tests for that.
 #include "engine/scene/Component.h"
 #include "engine/scene/Registry.h"
 #include "engine/widgets/RectTransform.h"
@@ -43,16 +43,8 @@ public:
     engine::Ref<PanelResult> panelResult;
     engine::Ref<PanelFade> panelFade;
 
-    static void reflect(engine::Reflector<UIManager>& r) {
-        r.field("textRoot", &UIManager::textRoot)
-            .field("panelUI", &UIManager::panelUI)
-            .field("panleUpgrade", &UIManager::panleUpgrade)
-            .field("panelTutor", &UIManager::panelTutor)
-            .field("panelDead", &UIManager::panelDead)
-            .field("panelResult", &UIManager::panelResult)
-            .field("panelFade", &UIManager::panelFade)
-            .method("destroyTutorPanel", &UIManager::destroyTutorPanel);
-    }
+    // Lists the panels whose classes are in the build.
+    static void reflect(engine::Reflector<UIManager>& r);
 
     // Destroys the tutorial panel's object if it still exists.
     void destroyTutorPanel();
