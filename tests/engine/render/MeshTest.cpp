@@ -56,7 +56,9 @@ TEST(PrimitiveTest, EveryMeshHasItsSizeAndOutwardUnitNormals) {
                 const Vector3 n = m.faceNormal(t);
                 EXPECT_NEAR(glm::length(n), 1.0f, 1e-4);
                 const Vector3 centroid = (m.corner(t, 0) + m.corner(t, 1) + m.corner(t, 2)) / 3.0f;
-                if (c.convex) EXPECT_GT(glm::dot(n, centroid), 0) << "faces point outwards";
+                if (c.convex) {
+                    EXPECT_GT(glm::dot(n, centroid), 0) << "faces point outwards";
+                }
             }
         }
     // Corners are shared: far fewer than three per triangle.

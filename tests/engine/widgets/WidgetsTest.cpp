@@ -123,10 +123,10 @@ TEST_F(WidgetsTest, PointerOverUiFindsTheTopmostWidgetThatTakesEvents) {
     GameObject* button = box(panel, "Button", {0.5f, 0.5f}, {0, 0}, {200, 100});
     GameObject* label = widget(scene, button, "Label", {0.5f, 0.5f}, {0, 0}, {180, 80});
     label->addComponent<Text>()->text = "OK";
-    GameObject* badge = box(button, "Badge", {1, 1}, {0, 0}, {60, 60});
+    box(button, "Badge", {1, 1}, {0, 0}, {60, 60});
     GameObject* ghost = box(panel, "Ghost", {0, 0}, {50, 50}, {80, 80});
     ghost->getComponent<Image>()->raycastTarget = false;
-    GameObject* outside = box(panel, "Outside", {0.5f, 0.5f}, {0, 300}, {60, 60});
+    box(panel, "Outside", {0.5f, 0.5f}, {0, 300}, {60, 60});
     const Vector2 c(270, 480);
     struct Case {
         Vector2 point;

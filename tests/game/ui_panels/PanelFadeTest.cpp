@@ -32,7 +32,9 @@ protected:
             step();
             if (fade->fadeDone) break;
             ++steps;
-            if (monotonic) EXPECT_TRUE(towardsBlack ? fade->curAlpha >= last : fade->curAlpha <= last);
+            if (monotonic) {
+                EXPECT_TRUE(towardsBlack ? fade->curAlpha >= last : fade->curAlpha <= last);
+            }
             last = fade->curAlpha;
         }
         return steps * dt();
