@@ -14,6 +14,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/RectTransform.h"
 #include "engine/widgets/UiSystem.h"
+#include "flow/BotPanelTactics.h"
 #include "flow/GameManager.h"
 #include "stage/Area.h"
 #include "stage/GoldBox.h"
@@ -141,9 +142,24 @@ bool AutoPlayer::playResult() {
     return true;
 }
 
-bool AutoPlayer::playUpgrade() { return false; }
+bool AutoPlayer::playUpgrade() {
+    const BotPanelTactics::Move move = BotPanelTactics::onUpgrade(scene_);
+    if (move.action == BotPanelTactics::Action::None) return false;
+    activity_ = "upgrade";
+    if (move.action == BotPanelTactics::Action::Tap) tapWidget(move.widget);
+    return true;
+}
 
-bool AutoPlayer::playDefeat() { return false; }
+bool AutoPlayer::playDefeat() {
+    const BotPanelTactics::Move move = BotPanelTactics::onDefeat(scene_);
+    if (move.action == BotPanelTactics::Action::None) return false;
+    activity_ = "defeat";
+    if (move.action == BotPanelTactics::Action::Tap)
+        tapWidget(move.widget);
+    else
+        lift();
+    return true;
+}
 
 // ---- fighting ------------------------------------------------------------------------------------
 

@@ -4,7 +4,13 @@
 #include <fstream>
 #include <set>
 
+#include "combat/BulletTime.h"
+#include "feedback/DamageTextManager.h"
+#include "feedback/GxCam.h"
+#include "feedback/GxHPBarGenerator.h"
 #include "services/GxAnalytics.h"
+#include "stage/CoinDropManager.h"
+#include "ui/PanelControl.h"
 #include "ui/PanelFade.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelUI.h"
@@ -18,6 +24,30 @@ TEST(GetBundleName, ArchiveByStageNumber) {
         {51, "levels4"},  {70, "levels4"},  {71, "levels5"},  {100, "levels5"}, {101, "b"},      {5000, "b"},
         {0, "levels"},    {-3, "levels"}};
     for (const auto& [n, archive] : cases) EXPECT_EQ(GameManager::getBundleName(n), archive) << n;
+}
+
+TEST_F(CycleTest, PlaySceneHoldsEveryPieceOfTheStageCycle) {
+    loadPlay();
+    ASSERT_TRUE(GameManager::instance);
+    EXPECT_EQ(gm().stageName.size(), 101u) << "entries up to index 100";
+    for (int n = 1; n <= 100; ++n) EXPECT_EQ(gm().stageName[static_cast<size_t>(n)], "Stage" + std::to_string(n));
+    ASSERT_TRUE(gm().player);
+    ASSERT_TRUE(gm().cam);
+    EXPECT_EQ(gm().cam->target.get(), gm().player->gameObject());
+    EXPECT_TRUE(gm().skinChanger);
+    EXPECT_TRUE(gm().weaponChanger);
+    ASSERT_TRUE(gm().uiManager);
+    EXPECT_EQ(gm().uiManager.get(), UIManager::instance.get());
+    EXPECT_TRUE(ui().panelUI && ui().panelUI->angerGauge);
+    EXPECT_TRUE(ui().panelResult);
+    EXPECT_FALSE(ui().panelResult->gameObject()->activeSelf());
+    ASSERT_TRUE(ui().panelFade);
+    EXPECT_TRUE(ui().panelFade->gameObject()->activeSelf()) << "black from the first frame";
+    EXPECT_TRUE(scene.findComponent<PanelControl>());
+    EXPECT_TRUE(DamageTextManager::instance);
+    EXPECT_TRUE(GxHPBarGenerator::instance);
+    EXPECT_TRUE(CoinDropManager::instance);
+    EXPECT_TRUE(BulletTime::instance);
 }
 
 TEST_F(CycleTest, WaitsForEveryServiceThenSetsUpInterfacePlayerAndStage) {

@@ -3,6 +3,7 @@
 
 #include "combat/Enemy.h"
 #include "engine/device/Runner.h"
+#include "engine/vendor/AnalyticsService.h"
 #include "flow/AutoPlayer.h"
 #include "stage/GoldBox.h"
 #include "ui/PanelResult.h"
@@ -38,6 +39,37 @@ TEST_F(AutoplayTest, BotClearsTheFirstStageThroughTouches) {
     EXPECT_EQ(DataManager::instance->getStage(), 2);
     EXPECT_GT(bot.attacks(), 0);
     EXPECT_GT(bot.powerAttacks(), 0);
+}
+
+TEST_F(AutoplayTest, AboveHundredTheRandomTemplateFightsAtTheStoredStageNumber) {
+    createServices();
+    Prefs::setString("firstinit", "ok");
+    Prefs::setInt("stage", 110);
+    loadPlay();
+    step(3);
+    ASSERT_TRUE(stage());
+    const int index = gm().lastTemplateIndex();
+    EXPECT_GE(index, 7);
+    EXPECT_LE(index, 100);
+    EXPECT_EQ(gm().lastTemplateName(), "Stage" + std::to_string(index));
+    int enemies = 0;
+    for (Enemy* e : scene.findComponents<Enemy>()) {
+        ++enemies;
+        EXPECT_EQ(e->stats->curAttackLevel, 110);
+        EXPECT_EQ(e->stats->curDefenseLevel, 110);
+    }
+    EXPECT_GT(enemies, 0);
+    EXPECT_EQ(ui().panelUI->textCurStage->getText(), "STAGE 110");
+
+    gm().stageFinish();  // the stage won: the analytics hear of stage 110, not of the template
+    step(2);
+    bool reported = false;
+    for (const auto& ev : vendor::AnalyticsService::instance().events())
+        if (ev.parameter == "clear_") {
+            EXPECT_EQ(ev.value, "stage110");
+            reported = true;
+        }
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace
