@@ -48,7 +48,7 @@ private:
 };
 
 Vector3 ring(float angle, float radius, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
-int sidesFor(MeshDetail d) { return d == MeshDetail::Full ? 12 : 6; }
+int sidesFor(MeshDetail d) { return d == MeshDetail::Full ? 10 : 6; }
 float sideAngle(int i, int sides) { return 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides); }
 
 MeshData box() {
@@ -159,8 +159,8 @@ MeshData cone(MeshDetail detail) {
 }
 
 MeshData capsule(MeshDetail detail) {
-    // A cylinder of height 1 between two hemispheres of radius 0.5 (three rings each, one when coarse).
-    const int kRings = detail == MeshDetail::Full ? 3 : 1;
+    // A cylinder of height 1 between two hemispheres of radius 0.5 (two rings each, one when coarse).
+    const int kRings = detail == MeshDetail::Full ? 2 : 1;
     const int sides = sidesFor(detail);
     MeshBuilder b;
     auto cap = [&](float sign) {

@@ -18,7 +18,7 @@
 namespace engine {
 namespace {
 
-constexpr float kLowDetailPixels = 24.0f;
+constexpr float kLowDetailPixels = 30.0f;
 
 // Planes of the view frustum (Gribb-Hartmann), normals pointing inwards.
 struct Frustum {

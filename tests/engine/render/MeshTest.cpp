@@ -49,7 +49,7 @@ TEST(PrimitiveTest, EveryMeshHasItsSizeAndOutwardUnitNormals) {
             for (uint32_t i : m.indices) ASSERT_LT(i, m.positions.size());
             const Extent e = extentOf(m);
             // Coarse meshes are inscribed in the full shape.
-            const float tolerance = detail == MeshDetail::Full ? 0.02f : 0.15f;
+            const float tolerance = detail == MeshDetail::Full ? 0.03f : 0.15f;
             EXPECT_NEAR(glm::length(e.lo - c.lo), 0, tolerance);
             EXPECT_NEAR(glm::length(e.hi - c.hi), 0, tolerance);
             for (size_t t = 0; t < m.triangleCount(); ++t) {
