@@ -70,6 +70,8 @@ const bool scriptChecked = [] {
         exitCode = 2;
         return true;
     });
+    // The input system (and with it the script) exists from the first frame of every run.
+    Runner::addSceneSetup([](Scene& scene, const RunOptions&) { scene.system<InputSystem>(); });
     return true;
 }();
 
