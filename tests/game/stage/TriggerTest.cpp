@@ -8,6 +8,7 @@
 #include "stage/CheckPoint.h"
 #include "stage/OutCheck.h"
 #include "stage/ShowTutor.h"
+#include "ui/PanelUpgrade.h"
 
 namespace stage_test {
 namespace {
@@ -39,7 +40,12 @@ protected:
 };
 
 TEST_F(Triggers, CheckPointOffersByStoredStage) {
-    // The rating and random-weapon panels are not part of this build: the rating prompt never opens.
+    // The upgrade panel is the real one; the rating and random-weapon panels are not part of this
+    // build, so the rating prompt never opens on its own timing.
+    auto* ui = scene.createObject("UI")->addComponent<game::UIManager>();
+    engine::GameObject* upgradeObject = scene.createObject("PanelUpgrade");
+    upgradeObject->setActive(false);
+    ui->panleUpgrade = upgradeObject->addComponent<game::PanelUpgrade>();
     struct Case {
         int stage;
         bool randomWeapon;
@@ -61,8 +67,13 @@ TEST_F(Triggers, CheckPointOffersByStoredStage) {
         cp->showRandomWeapon = c.randomWeapon;
         for (Offer expected : c.entries) {
             cp->lastOffer = Offer::None;
-            enterAndLeave();
+            walkTo(Vector3(0, 0, 0));
             EXPECT_EQ(cp->lastOffer, expected);
+            EXPECT_EQ(upgradeObject->activeSelf(), expected == Offer::Upgrade);
+            // Leaving closes the upgrade panel, whatever the entry opened (also one opened by hand).
+            upgradeObject->setActive(true);
+            walkTo(Vector3(0, 0, -10));
+            EXPECT_FALSE(upgradeObject->activeSelf());
         }
         scene.destroy(cp->gameObject());
         run(1);
