@@ -1,5 +1,7 @@
 #include "stage/Stage.h"
 
+#include <algorithm>
+
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
 #include "flow/GameManager.h"
@@ -42,8 +44,10 @@ void Stage::enemyDeadProcess(int value) { decreaseEnemyCount(value); }
 void Stage::decreaseEnemyCount(int count) {
     if (curEnemyCount <= 0) return;
     curEnemyCount -= count;
+    // A count lowered by more than what was left would report beyond a full gauge.
     if (_delegateSetStageGauge)
-        _delegateSetStageGauge(1.0f - static_cast<float>(curEnemyCount) / static_cast<float>(totalEnemyCount));
+        _delegateSetStageGauge(
+            std::min(1.0f, 1.0f - static_cast<float>(curEnemyCount) / static_cast<float>(totalEnemyCount)));
     if (curEnemyCount <= 0) startRoutine("OnEnemyClear", OnEnemyClear());
 }
 

@@ -182,6 +182,18 @@ TEST_F(StageBehaviour, TimeAttackRevealsTheFinishFlagWhichStartsTheDanceOnce) {
     EXPECT_EQ(player->curState, State::Decision) << "the flag fires once";
 }
 
+TEST_F(StageBehaviour, ALargerDecreaseThanWhatIsLeftFillsTheGaugeOnce) {
+    game::Stage* s = build(R"("enemyPos": 0, "enemyCountX": 2, "enemyCountZ": 1, "term": 2)", 1);
+    ASSERT_TRUE(s);
+    std::vector<float> gauge;
+    s->_delegateSetStageGauge = [&](float per) { gauge.push_back(per); };
+    s->decreaseEnemyCount(5);
+    s->decreaseEnemyCount(1);
+    EXPECT_EQ(gauge, std::vector<float>{1.0f});
+    runSeconds(1.1);
+    EXPECT_TRUE(s->rewardArea->gameObject()->activeSelf());
+}
+
 TEST_F(StageBehaviour, AStageWithoutCountedEnemiesNeverClears) {
     game::Stage* s = build(R"("enemyPos": 0, "enemyCountX": 2, "enemyCountZ": 1)", 1, /*withAnchor=*/false);
     ASSERT_TRUE(s);
