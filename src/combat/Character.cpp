@@ -79,6 +79,15 @@ const char* Character::stateName(State s) {
     return "Idle";
 }
 
+const std::string& Character::routineName(State s) {
+    static const std::string names[] = {
+        "OnIdle", "OnDecision", "OnAttack", "OnDamage", "OnDamageDone", "OnDown", "OnGetup",
+        "OnChase", "OnWait", "OnDeadDown", "OnDead", "OnRevive", "OnDancing",
+    };
+    const int i = static_cast<int>(s);
+    return names[(i >= 0 && i <= static_cast<int>(State::Dancing)) ? i : 0];
+}
+
 void Character::awake() {
     stats = gameObject()->getComponent<Stats>();
     if (stats) stats->master = this;
@@ -361,6 +370,7 @@ bool Character::takeDamage(Damage damage, Vector3 damageDir) {
     if (hpbar) hpbar->updateGauge(stats->maxHP, stats->curHP);
     lastDamagePower = power;
     showDamageNumber(power);
+    if (onAnyHit) onAnyHit(*this, power);
 
     if (!noDown || stats->curHP <= 0) reactToHit(damage, damageDir);
     if (stats->curHP <= 0) dead();

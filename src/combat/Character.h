@@ -105,11 +105,14 @@ public:
 
     // Observer of every state change, told the new state before its routine starts (tools, tests).
     std::function<void(State)> onChangeState;
+    // Observer of every accepted hit on any fighter, with the damage actually taken (tools, tests).
+    static inline std::function<void(Character& victim, float power)> onAnyHit;
 
     static void reflect(engine::Reflector<Character>& r);
 
     static const char* stateName(State s);
-    static std::string routineName(State s) { return std::string("On") + stateName(s); }
+    // "On" + the state's name: the name its routine is started and stopped by.
+    static const std::string& routineName(State s);
 
     void awake() override;
 

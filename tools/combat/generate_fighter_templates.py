@@ -296,13 +296,14 @@ def stage_component(name):
 
 
 def sensors(out_check):
-    """The wall sensors: knock-down wall impact on every fighter, out of bounds on the player."""
+    """The wall sensors: knock-down wall impact on every fighter, out of bounds on the player. The
+    out-of-bounds sphere is smaller than the foot, so it reaches a wall only past it (thrown over)."""
     nodes = [{"name": "AllCollCheck", "layer": "Sensor", "position": [0, 1.0, 0],
               "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.6},
                              *stage_component("AllCollCheck")]}]
     if out_check:
         nodes.append({"name": "OutCheck", "layer": "Sensor", "position": [0, 1.0, 0],
-                      "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.3},
+                      "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.1},
                                      *stage_component("OutCheck")]})
     return nodes
 
