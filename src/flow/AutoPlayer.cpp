@@ -20,7 +20,9 @@
 #include "stage/GoldBox.h"
 #include "stage/RewardArea.h"
 #include "stage/Stage.h"
+#include "ui/PanelDead.h"
 #include "ui/PanelResult.h"
+#include "ui/PanelUpgrade.h"
 #include "ui/UIManager.h"
 
 namespace game {
@@ -142,7 +144,10 @@ bool AutoPlayer::playResult() {
     return true;
 }
 
+// The tactics' own look-ups walk the scene, so they are asked only while their panel shows.
 bool AutoPlayer::playUpgrade() {
+    UIManager* ui = UIManager::instance.get();
+    if (!ui || !visible(ui->panleUpgrade.get())) return false;
     const BotPanelTactics::Move move = BotPanelTactics::onUpgrade(scene_);
     if (move.action == BotPanelTactics::Action::None) return false;
     activity_ = "upgrade";
@@ -151,6 +156,8 @@ bool AutoPlayer::playUpgrade() {
 }
 
 bool AutoPlayer::playDefeat() {
+    UIManager* ui = UIManager::instance.get();
+    if (!ui || !visible(ui->panelDead.get())) return false;
     const BotPanelTactics::Move move = BotPanelTactics::onDefeat(scene_);
     if (move.action == BotPanelTactics::Action::None) return false;
     activity_ = "defeat";
