@@ -8,6 +8,7 @@
 #include "feedback/DamageTextManager.h"
 #include "feedback/GxCam.h"
 #include "feedback/GxHPBarGenerator.h"
+#include "engine/core/Settings.h"
 #include "services/GxAnalytics.h"
 #include "stage/CoinDropManager.h"
 #include "ui/PanelControl.h"
@@ -196,6 +197,22 @@ TEST_F(CycleTest, MissingOrBrokenArchiveLogsTwoLinesKeepsTheScreenBlackAndThePro
         EXPECT_EQ(Prefs::getInt("stage"), n);
         EXPECT_EQ(Prefs::getInt("coin"), 77);
     }
+}
+
+TEST_F(CycleTest, InsideTheEditorATestStageFileReplacesTheArchives) {
+    createServices();
+    {
+        std::ofstream file(archives.file("mystage.json"));
+        file << stageDocument("Handmade", {2, 0, 7});
+    }
+    Device::setEditor(true);
+    Settings::set("testStage", archives.file("mystage.json"));
+    loadPlay();
+    step(3);
+    Settings::set("testStage", "");
+    EXPECT_EQ(stageMarker(), "Handmade") << "no archive exists, none is needed";
+    EXPECT_NEAR(player().transform().position().x, 2, 1e-3);
+    EXPECT_EQ(ui().panelUI->textCurStageNumber->getText(), "1");
 }
 
 }  // namespace
