@@ -237,9 +237,11 @@ void AutoPlayer::fight() {
         holdStill();
         return;
     }
-    if (distance > strikeReach || (target.needsPower && !charged && player->powerCharge)) {
+    // Charge on the way (the next blow lands harder); at the box the charge is a must.
+    const bool wantsCharge = player->powerCharge && !charged;
+    if (distance > strikeReach || (target.needsPower && wantsCharge)) {
         activity_ = distance > strikeReach ? "walking" : "charging";
-        steerTowards(distance > strikeReach ? unstick(*player, direction) : direction);
+        steerTowards(distance > strikeReach ? unstick(*player, direction) : direction, wantsCharge);
         return;
     }
     strike(*player, direction);
@@ -273,15 +275,20 @@ void AutoPlayer::holdStill() {
     if (finger_.down() && finger_.position() != pressOrigin_) finger_.moveTo(pressOrigin_);
 }
 
-void AutoPlayer::steerTowards(Vector3 direction) {
+void AutoPlayer::steerTowards(Vector3 direction, bool charge) {
     if (!finger_.down()) {
         press();
         return;
     }
-    // A slightly different length each frame keeps the touch moving (charging) without turning.
+    // While charging, a slightly different length each frame keeps the touch moving without turning;
+    // otherwise the finger only moves when the direction changes (a resting finger keeps running).
+    const Vector2 dir(direction.x, direction.z);
+    const bool turned = !aimed_ || glm::dot(dir, lastDragDir_) < kTurnCosine;
+    if (!charge && !turned) return;
     alternate_ = !alternate_;
     const float length = dragRadius + (alternate_ ? 2.0f : 0.0f);
-    finger_.moveTo(pressOrigin_ + Vector2(direction.x, direction.z) * length);
+    finger_.moveTo(pressOrigin_ + dir * length);
+    lastDragDir_ = dir;
     aimed_ = true;
 }
 
@@ -298,7 +305,7 @@ void AutoPlayer::strike(const Player& player, Vector3 direction) {
     }
     if (!player.isDown) return;  // the press has not reached the player yet
     if (!aimed_) {
-        steerTowards(direction);  // one short drag turns the fighter to the target
+        steerTowards(direction, false);  // one short drag turns the fighter to the target
         return;
     }
     activity_ = "striking";

@@ -34,6 +34,8 @@ public:
     static constexpr float dragRadius = 60.0f;
     // Frames between two taps on the interface.
     static constexpr int tapInterval = 20;
+    // A drag is re-aimed when the direction to the target turns by more than about 3 degrees.
+    static constexpr float kTurnCosine = 0.9986f;
 
     explicit AutoPlayer(engine::Scene& scene);
 
@@ -68,7 +70,7 @@ private:
     Target nearestEnemy(const Player& player, const std::vector<Enemy*>& enemies) const;
     void press();
     void holdStill();
-    void steerTowards(engine::Vector3 direction);
+    void steerTowards(engine::Vector3 direction, bool charge);
     void strike(const Player& player, engine::Vector3 direction);
     engine::Vector3 unstick(const Player& player, engine::Vector3 direction);
     bool tapWidget(engine::RectTransform* widget);
@@ -84,6 +86,7 @@ private:
     bool alternate_ = false;
     bool aimed_ = false;
     engine::Vector2 pressOrigin_{0.0f};
+    engine::Vector2 lastDragDir_{0.0f};
     std::string activity_ = "idle";
     mutable std::vector<Enemy*> candidates_;
     int attacks_ = 0;
