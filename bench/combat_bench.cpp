@@ -1,19 +1,45 @@
-// One whole headless frame of the combat sandbox with N enemies fighting the player (the autoplay
-// bot steering it): physics, navigation, animators, routines, attack objects and feedback.
+// One whole headless frame of the combat sandbox with N enemies fighting the player: physics,
+// navigation, animators, routines, attack objects and feedback. A scripted finger steers the player
+// (drag in a turning direction, release to strike), so the figure is the fight's, not a bot's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "combat/CombatSandbox.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/scene/Scene.h"
-#include "flow/AutoPlayer.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Screen.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+
+// Presses, drags for 20 frames in a direction that turns a little each time, and lifts to strike.
+class ScriptedFinger {
+public:
+    explicit ScriptedFinger(engine::InputSystem& input) : finger_(input, 5) {}
+    void step() {
+        const engine::Vector2 origin(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.45f);
+        const int phase = frame_++ % 24;
+        if (phase == 0) {
+            finger_.press(origin);
+            angle_ += 2.4f;
+        } else if (phase < 21) {
+            finger_.moveTo(origin + engine::Vector2(std::cos(angle_), std::sin(angle_)) * (60.0f + (phase % 2)));
+        } else if (phase == 21) {
+            finger_.release();
+        }
+    }
+
+private:
+    engine::VirtualFinger finger_;
+    int frame_ = 0;
+    float angle_ = 0;
+};
 
 void BM_FrameSandbox(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
@@ -21,14 +47,18 @@ void BM_FrameSandbox(benchmark::State& state) {
     engine::Random::seed(7);
     {
         engine::Scene scene;
-        scene.system<game::AutoPlayer>();
+        ScriptedFinger finger(scene.system<engine::InputSystem>());
         if (!scene.loadSceneNow("sandbox")) {
             state.SkipWithError("the sandbox scene does not load");
             return;
         }
-        for (int i = 0; i < 180; ++i) scene.frame(kFrame);  // the wave reaches the player
+        for (int i = 0; i < 180; ++i) {  // the wave reaches the player
+            finger.step();
+            scene.frame(kFrame);
+        }
         double seconds = 0;
         for (auto _ : state) {
+            finger.step();
             const auto t0 = std::chrono::steady_clock::now();
             scene.frame(kFrame);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

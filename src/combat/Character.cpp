@@ -54,6 +54,7 @@ void Character::reflect(engine::Reflector<Character>& r) {
         .field("attackDelay", &Character::attackDelay)
         .field("curAttackIndex", &Character::curAttackIndex)
         .field("moveEnable", &Character::moveEnable)
+        .field("footCollider", &Character::footCollider)
         .method("init", &Character::init)
         .method("characterRevive", &Character::characterRevive)
         .method("setNoDamage", &Character::setNoDamage)
@@ -140,6 +141,7 @@ void Character::init() {
     stats->updateStats();
     setUpAgent();
     eyeDir = Vector3(0, 0, 1);
+    setMainColliderEnabled(!mainCollider || mainCollider->enabled());
     if (engine::Rigidbody* body = rigidBody.get()) {
         body->useGravity = true;
         body->constraints |= engine::FreezeRotation;
@@ -257,7 +259,7 @@ engine::Routine Character::OnIdle() {
 
 engine::Routine Character::OnDecision() {
     curState = State::Decision;
-    if (mainCollider && !mainCollider->enabled()) mainCollider->setEnabled(true);
+    if (mainCollider && !mainCollider->enabled()) setMainColliderEnabled(true);
     while (!target) co_await engine::nextFrame();
     if (distanceToTarget() > attackRange) {
         changeState(State::Chase);
@@ -512,6 +514,7 @@ void Character::putOnGround() {
 
 void Character::setMainColliderEnabled(bool on) {
     if (mainCollider) mainCollider->setEnabled(on);
+    if (footCollider) footCollider->setEnabled(!on || !mainCollider);
 }
 
 void Character::turnMesh(const Vector3& dir) {

@@ -17,6 +17,7 @@ namespace engine {
 class Animator;
 class Rigidbody;
 class CapsuleCollider;
+class SphereCollider;
 class NavMeshAgent;
 }  // namespace engine
 
@@ -102,6 +103,9 @@ public:
     bool moveEnable = true;
     engine::Vector3 eyeDir{0, 0, 1};
     engine::Vector3 moveDir{0.0f};
+    // A solid sphere at the feet that holds the body on the ground while mainCollider is off
+    // (knocked down, dying); it is off whenever mainCollider is on. Set in the template.
+    engine::Ref<engine::SphereCollider> footCollider;
 
     // Observer of every state change, told the new state before its routine starts (tools, tests).
     std::function<void(State)> onChangeState;
