@@ -189,6 +189,8 @@ TEST_F(DamageTest, ALethalStaggerFallsThroughDeadDownAndIsRemoved) {
     runSeconds(1.05);
     for (auto* s : body->getComponentsInChildren<engine::SphereCollider>(true)) EXPECT_FALSE(s->enabled());
     EXPECT_TRUE(body);
+    runSeconds(0.5);
+    EXPECT_LT(body->transform().position().y, -0.2f) << "without its spheres the body sinks away";
     runSeconds(1.05);
     EXPECT_FALSE(body);
 }
@@ -207,10 +209,18 @@ TEST_F(DamageTest, ALethalKnockDownGoesToDeadWhenTheFallEnds) {
 TEST_F(DamageTest, ASurvivedKnockDownGetsUpAndFightsOn) {
     game::Enemy* e = enemy({0, 0, 0});
     auto& states = watch(e);
+    EXPECT_FALSE(e->footCollider->enabled()) << "the body stands on its main collider";
     e->takeDamage(makeHit(10, DamageEffect::Down, 300), {0, 0, 1});
     EXPECT_FALSE(e->mainCollider->enabled()) << "no further hits land while down";
-    ASSERT_TRUE(runUntil([&] { return e->curState != State::Down && e->curState != State::Getup; }, 6));
+    EXPECT_TRUE(e->footCollider->enabled()) << "the foot holds the body up instead";
+    float lowest = 0;
+    ASSERT_TRUE(runUntil([&] {
+        lowest = std::min(lowest, e->transform().position().y);
+        return e->curState != State::Down && e->curState != State::Getup;
+    }, 6));
+    EXPECT_GT(lowest, -0.05f) << "a knocked-down fighter stays on the ground";
     EXPECT_TRUE(e->mainCollider->enabled());
+    EXPECT_FALSE(e->footCollider->enabled());
     ASSERT_GE(states.size(), 3u);
     EXPECT_EQ(states[0], State::Down);
     EXPECT_EQ(states[1], State::Getup);
