@@ -70,6 +70,8 @@ void SceneManager::loadScene(const std::string& name) {
     if (Scene* s = Scene::current()) s->loadScene(name);
 }
 
+void SceneManager::clearDocuments() { documents().clear(); }
+
 const std::string& SceneManager::activeSceneName() {
     static const std::string none;
     Scene* s = Scene::current();

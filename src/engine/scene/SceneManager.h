@@ -19,6 +19,8 @@ public:
     // Asks the current scene to load `name` at the end of this frame.
     static void loadScene(const std::string& name);
     static const std::string& activeSceneName();
+    // Forgets parsed scene documents (they hold references to template prototypes).
+    static void clearDocuments();
 };
 
 }  // namespace engine

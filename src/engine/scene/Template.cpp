@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Layers.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
 
 namespace engine {
@@ -255,6 +256,9 @@ GameObject* TemplateStore::addFromText(const std::string& name, const std::strin
 }
 
 bool TemplateStore::has(const std::string& name) { return cache().count(name) > 0; }
-void TemplateStore::clear() { cache().clear(); }
+void TemplateStore::clear() {
+    SceneManager::clearDocuments();
+    cache().clear();
+}
 
 }  // namespace engine

@@ -52,6 +52,8 @@ public:
     // Builds a prototype from JSON text and registers it; null and `error` on failure.
     static GameObject* addFromText(const std::string& name, const std::string& text, std::string* error = nullptr);
     static bool has(const std::string& name);
+    // Forgets every template, and the parsed scene documents that may point at them. Objects already
+    // instantiated are unaffected; prototypes handed out before are gone.
     static void clear();
 };
 
