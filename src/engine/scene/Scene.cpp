@@ -272,9 +272,10 @@ void Scene::destroyNow(GameObject* root) {
         n->markDead();
     }
     // Drop doomed components from the start queue while their memory is still valid.
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return !c->alive(); }),
-                        pendingStart_.end());
+    auto doomed = [](Component* c) { return !c->alive(); };
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), doomed), pendingStart_.end());
+    componentsToRemove_.erase(std::remove_if(componentsToRemove_.begin(), componentsToRemove_.end(), doomed),
+                              componentsToRemove_.end());
     if (root->parent_) {
         auto& s = root->parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());

@@ -142,6 +142,34 @@ TEST_F(FrameOrder, DestroyingAParentDestroysChildrenAndTheirComponents) {
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 
+TEST_F(FrameOrder, AComponentAndItsObjectDestroyedInTheSameFrameEndOnce) {
+    Scene scene;
+    GameObject* o = scene.createObject("o");
+    Recorder* r = o->addComponent<Recorder>();
+    scene.frame(1.0 / 60.0);
+    log.clear();
+    scene.destroy(r);
+    scene.destroy(o);
+    scene.frame(1.0 / 60.0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "onDestroy"), 1);
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(FrameOrder, DestroyedComponentsLeaveTheirObjectAtTheEndOfTheFrame) {
+    Scene scene;
+    GameObject* o = scene.createObject("o");
+    Ref<Recorder> r(o->addComponent<Recorder>());
+    scene.frame(1.0 / 60.0);
+    log.clear();
+    scene.destroy(r.get());
+    EXPECT_EQ(o->getComponent<Recorder>(), nullptr) << "a removed component is no longer found";
+    scene.frame(1.0 / 60.0);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "update"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "onDestroy"), 1);
+    EXPECT_TRUE(o->components().empty());
+}
+
 TEST_F(FrameOrder, InactiveObjectsAwakeWhenFirstActivated) {
     Scene scene;
     GameObject* o = scene.createObject("o");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
 
 #include <cmath>
 #include <set>
@@ -10,45 +9,17 @@
 #include "engine/render/Screen.h"
 #include "engine/window/WindowLoop.h"
 #include "support/DemoScene.h"
+#include "support/PngProbe.h"
 #include "support/VirtualDisplay.h"
 
 using namespace engine;
 
 namespace {
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-};
-
-Png loadPng(const std::string& path) {
-    Png p;
-    int n = 0;
-    if (stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4)) {
-        p.rgba.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
-        stbi_image_free(data);
-    }
-    return p;
-}
-
-float distanceTo(const uint8_t* px, const Color& c) {
-    return std::sqrt(std::pow(px[0] / 255.0f - c.r, 2.0f) + std::pow(px[1] / 255.0f - c.g, 2.0f) +
-                     std::pow(px[2] / 255.0f - c.b, 2.0f));
-}
-
-// Share of the pixels inside a widget's screen rectangle close to a colour.
-float shareNear(const Png& png, const RectTransform& rt, const Color& c, float tolerance) {
-    Vector2 lo(1e9f), hi(-1e9f);
-    for (const Vector2& v : rt.worldCorners()) lo = glm::min(lo, v), hi = glm::max(hi, v);
-    int near = 0, total = 0;
-    for (int y = static_cast<int>(lo.y) + 1; y < static_cast<int>(hi.y); ++y)
-        for (int x = static_cast<int>(lo.x) + 1; x < static_cast<int>(hi.x); ++x) {
-            ++total;
-            if (distanceTo(png.at(x, png.h - 1 - y), c) < tolerance) ++near;
-        }
-    return total ? static_cast<float>(near) / total : 0.0f;
-}
+using testing_support::Png;
+using testing_support::distanceTo;
+using testing_support::loadPng;
+using testing_support::shareNear;
 
 TEST(ScreenshotTest, DemoSceneRendersAFullPictureWithLegibleKoreanAndEnglishText) {
     testing_support::VirtualDisplay display;

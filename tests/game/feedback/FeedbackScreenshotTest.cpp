@@ -1,6 +1,5 @@
 // The feedback marks drawn for real: health bars and damage numbers over fighters seen by the follow
 // camera, rendered in a window (Xvfb when there is no display) and read back from the screenshot.
-#include <stb_image.h>
 
 #include <cmath>
 
@@ -13,6 +12,7 @@
 #include "feedback/GxCam.h"
 #include "feedback/GxHPBarGenerator.h"
 #include "support/DemoScene.h"
+#include "support/PngProbe.h"
 #include "support/VirtualDisplay.h"
 
 using namespace engine;
@@ -24,37 +24,10 @@ using game::GxHPBarGenerator;
 namespace feedback_test {
 namespace {
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-};
-
-Png loadPng(const std::string& path) {
-    Png p;
-    int n = 0;
-    if (stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4)) {
-        p.rgba.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
-        stbi_image_free(data);
-    }
-    return p;
-}
-
-// Share of the pixels inside a widget's screen rectangle within `tolerance` of a colour.
-float shareNear(const Png& png, const RectTransform& rt, const Color& c, float tolerance) {
-    Vector2 lo(1e9f), hi(-1e9f);
-    for (const Vector2& v : rt.worldCorners()) lo = glm::min(lo, v), hi = glm::max(hi, v);
-    int near = 0, total = 0;
-    for (int y = std::max(0, static_cast<int>(lo.y) + 1); y < std::min(png.h, static_cast<int>(hi.y)); ++y)
-        for (int x = std::max(0, static_cast<int>(lo.x) + 1); x < std::min(png.w, static_cast<int>(hi.x)); ++x) {
-            ++total;
-            const uint8_t* px = png.at(x, png.h - 1 - y);
-            const float d = std::sqrt(std::pow(px[0] / 255.0f - c.r, 2.0f) + std::pow(px[1] / 255.0f - c.g, 2.0f) +
-                                      std::pow(px[2] / 255.0f - c.b, 2.0f));
-            if (d < tolerance) ++near;
-        }
-    return total ? static_cast<float>(near) / total : 0.0f;
-}
+using testing_support::Png;
+using testing_support::distanceTo;
+using testing_support::loadPng;
+using testing_support::shareNear;
 
 // Hits every enemy once on its first update, as damage intake would.
 class HitEveryone : public Component {

@@ -1,6 +1,5 @@
 // Both panels drawn for real in a window (Xvfb when there is no display), in Korean, and read back
 // from the screenshot: each row shows its one button in its colour, the defeat window its one offer.
-#include <stb_image.h>
 
 #include <cmath>
 
@@ -10,6 +9,7 @@
 #include "engine/window/WindowLoop.h"
 #include "feedback/GxCam.h"
 #include "support/DemoScene.h"
+#include "support/PngProbe.h"
 #include "support/VirtualDisplay.h"
 
 using namespace panels_test;
@@ -18,37 +18,10 @@ using engine::RectTransform;
 
 namespace {
 
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-};
-
-Png loadPng(const std::string& path) {
-    Png p;
-    int n = 0;
-    if (stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4)) {
-        p.rgba.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
-        stbi_image_free(data);
-    }
-    return p;
-}
-
-// Share of the pixels inside a widget's screen rectangle within `tolerance` of a colour.
-float shareNear(const Png& png, const RectTransform& rt, const Color& c, float tolerance) {
-    engine::Vector2 lo(1e9f), hi(-1e9f);
-    for (const engine::Vector2& v : rt.worldCorners()) lo = glm::min(lo, v), hi = glm::max(hi, v);
-    int near = 0, total = 0;
-    for (int y = std::max(0, static_cast<int>(lo.y) + 1); y < std::min(png.h, static_cast<int>(hi.y)); ++y)
-        for (int x = std::max(0, static_cast<int>(lo.x) + 1); x < std::min(png.w, static_cast<int>(hi.x)); ++x) {
-            ++total;
-            const uint8_t* px = png.at(x, png.h - 1 - y);
-            const float d = std::sqrt(std::pow(px[0] / 255.0f - c.r, 2.0f) + std::pow(px[1] / 255.0f - c.g, 2.0f) +
-                                      std::pow(px[2] / 255.0f - c.b, 2.0f));
-            if (d < tolerance) ++near;
-        }
-    return total ? static_cast<float>(near) / total : 0.0f;
-}
+using testing_support::Png;
+using testing_support::distanceTo;
+using testing_support::loadPng;
+using testing_support::shareNear;
 
 class PanelsScreenshotTest : public PanelsTest {
 protected:
