@@ -171,6 +171,36 @@ template <class T> const StructInfo& structInfoOf() {
     return info;
 }
 
+// The per-frame calls a component type overrides; the scene skips the others without touching the
+// component. Unregistered types count as overriding all of them.
+enum ComponentPhase : unsigned char {
+    kPhaseFixedUpdate = 1,
+    kPhaseUpdate = 2,
+    kPhaseLateUpdate = 4,
+    kAllPhases = kPhaseFixedUpdate | kPhaseUpdate | kPhaseLateUpdate,
+};
+
+// A member that is overloaded, hidden or inaccessible cannot be named here and counts as overridden.
+template <class T> constexpr unsigned char componentPhasesOf() {
+    unsigned char phases = 0;
+    if constexpr (requires { &T::fixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) phases |= kPhaseFixedUpdate;
+    } else {
+        phases |= kPhaseFixedUpdate;
+    }
+    if constexpr (requires { &T::update; }) {
+        if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) phases |= kPhaseUpdate;
+    } else {
+        phases |= kPhaseUpdate;
+    }
+    if constexpr (requires { &T::lateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) phases |= kPhaseLateUpdate;
+    } else {
+        phases |= kPhaseLateUpdate;
+    }
+    return phases;
+}
+
 // A registered component type.
 struct TypeInfo {
     std::string name;
@@ -179,6 +209,7 @@ struct TypeInfo {
     void* (*self)(Component*);
     const void* (*selfConst)(const Component*);
     const StructInfo& (*info)();
+    unsigned char phases = kAllPhases;
 
     const StructInfo& fields() const { return info(); }
     void readFields(Component& c, const Json& object, ReadContext& ctx) const;
@@ -204,7 +235,7 @@ template <class T> struct ComponentRegistrar {
                                [] { return std::unique_ptr<Component>(new T()); },
                                [](Component* c) -> void* { return static_cast<T*>(c); },
                                [](const Component* c) -> const void* { return static_cast<const T*>(c); },
-                               &structInfoOf<T>});
+                               &structInfoOf<T>, componentPhasesOf<T>()});
     }
 };
 

@@ -57,8 +57,7 @@ void Scene::adopt(GameObject* root) {
     for (GameObject* n : nodes) {
         n->scene_ = this;
         for (auto& c : n->components_) {
-            c->sceneIndex_ = components_.size();
-            components_.push_back(c.get());
+            track(c.get());
             for (auto& l : componentListeners_) l(*c, true);
         }
     }
@@ -99,8 +98,7 @@ void Scene::enableTree(GameObject* root) {
 }
 
 void Scene::attach(Component& c) {
-    c.sceneIndex_ = components_.size();
-    components_.push_back(&c);
+    track(&c);
     for (auto& l : componentListeners_) l(c, true);
     if (c.owner_->activeInHierarchy_ && !c.owner_->destroying_) componentBecameActive(c);
 }
@@ -210,8 +208,7 @@ std::vector<GameObject*> Scene::instantiateChildren(const GameObject& documentRo
         for (GameObject* n : sub) {
             n->scene_ = this;
             for (auto& c : n->components_) {
-                c->sceneIndex_ = components_.size();
-                components_.push_back(c.get());
+                track(c.get());
                 for (auto& l : componentListeners_) l(*c, true);
             }
         }
@@ -263,10 +260,7 @@ void Scene::destroyNow(GameObject* root) {
             }
             if (c->awoken_) c->onDestroy();
             for (auto& l : componentListeners_) l(*c, false);
-            if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c) {
-                components_[c->sceneIndex_] = nullptr;
-                ++removedComponents_;
-            }
+            untrack(c);
             c->markDead();
         }
         n->markDead();
@@ -316,10 +310,7 @@ void Scene::compactComponents() {
         }
         if (c->awoken_) c->onDestroy();
         for (auto& l : componentListeners_) l(*c, false);
-        if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c) {
-            components_[c->sceneIndex_] = nullptr;
-            ++removedComponents_;
-        }
+        untrack(c);
         pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c), pendingStart_.end());
         auto& v = o->components_;
         v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
@@ -330,11 +321,27 @@ void Scene::compactComponents() {
     for (size_t r = 0; r < components_.size(); ++r) {
         if (!components_[r]) continue;
         components_[w] = components_[r];
+        componentPhases_[w] = componentPhases_[r];
         components_[w]->sceneIndex_ = w;
         ++w;
     }
     components_.resize(w);
+    componentPhases_.resize(w);
     removedComponents_ = 0;
+}
+
+void Scene::track(Component* c) {
+    c->sceneIndex_ = components_.size();
+    components_.push_back(c);
+    componentPhases_.push_back(c->type_ ? c->type_->phases : static_cast<unsigned char>(kAllPhases));
+}
+
+void Scene::untrack(Component* c) {
+    if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c) {
+        components_[c->sceneIndex_] = nullptr;
+        componentPhases_[c->sceneIndex_] = 0;
+        ++removedComponents_;
+    }
 }
 
 void Scene::dontDestroyOnLoad(GameObject* object) {
@@ -407,6 +414,7 @@ void Scene::runFixedSteps() {
         runPendingStarts();
         const size_t n = components_.size();
         for (size_t i = 0; i < n; ++i) {
+            if (!(componentPhases_[i] & kPhaseFixedUpdate)) continue;
             Component* c = components_[i];
             if (c && c->started_ && c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_ &&
                 !c->owner_->destroying_)
@@ -429,6 +437,7 @@ void Scene::frame(double realDt) {
     runPendingStarts();
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (!(componentPhases_[i] & kPhaseUpdate)) continue;
         Component* c = components_[i];
         if (c && c->started_ && c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_ && !c->owner_->destroying_)
             c->update();
@@ -440,6 +449,7 @@ void Scene::frame(double realDt) {
 
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (!(componentPhases_[i] & kPhaseLateUpdate)) continue;
         Component* c = components_[i];
         if (c && c->started_ && c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_ && !c->owner_->destroying_)
             c->lateUpdate();

@@ -123,12 +123,16 @@ private:
     void destroyNow(GameObject* object);
     void unloadScene();
     void compactComponents();
+    void track(Component* c);
+    void untrack(Component* c);
     std::vector<SceneSystem*> orderedSystems();
 
     Clock clock_;
     RoutineScheduler routines_{clock_};
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    // Per component (same index): the ComponentPhase bits its type overrides; 0 once it is gone.
+    std::vector<unsigned char> componentPhases_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> markedForDestroy_;
     struct Delayed {
