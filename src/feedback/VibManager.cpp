@@ -1,4 +1,5 @@
 #include "feedback/VibManager.h"
+#include "flow/GxSingleton.h"
 
 #include "engine/device/Device.h"
 #include "engine/scene/GameObject.h"
@@ -10,12 +11,7 @@ namespace game {
 KNOCKOUT_COMPONENT(VibManager);
 
 void VibManager::awake() {
-    if (instance && instance.get() != this) {
-        scene()->destroy(gameObject());
-        return;
-    }
-    instance = this;
-    scene()->dontDestroyOnLoad(gameObject());
+    keepFirstPersistent(instance, this);
 }
 
 void VibManager::vibShort() {

@@ -1,4 +1,5 @@
 #include "flow/DataManager.h"
+#include "flow/GxSingleton.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -11,12 +12,7 @@ using engine::Prefs;
 KNOCKOUT_COMPONENT(DataManager);
 
 void DataManager::awake() {
-    if (instance && instance.get() != this) {
-        scene()->destroy(gameObject());
-        return;
-    }
-    instance = this;
-    scene()->dontDestroyOnLoad(gameObject());
+    keepFirstPersistent(instance, this);
 }
 
 void DataManager::init() {

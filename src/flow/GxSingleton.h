@@ -8,6 +8,20 @@
 
 namespace game {
 
+// The "first one wins, and lives for the whole run" rule of the persistent managers: a later copy
+// destroys its own object; the first becomes `instance` and survives scene loads. Returns whether
+// `self` is the one kept.
+template <class T>
+bool keepFirstPersistent(engine::Ref<T>& instance, T* self) {
+    if (instance && instance.get() != self) {
+        self->scene()->destroy(self->gameObject());
+        return false;
+    }
+    instance = self;
+    self->scene()->dontDestroyOnLoad(self->gameObject());
+    return true;
+}
+
 template <class T>
 class GxSingletonDontDestroy : public engine::Component {
 public:
@@ -17,15 +31,7 @@ public:
 
 protected:
     // The creation step; derived classes that need awake() of their own call this first.
-    virtual bool onCreated() {
-        if (instance && instance.get() != static_cast<T*>(this)) {
-            scene()->destroy(gameObject());
-            return false;
-        }
-        instance = static_cast<T*>(this);
-        scene()->dontDestroyOnLoad(gameObject());
-        return true;
-    }
+    virtual bool onCreated() { return keepFirstPersistent(instance, static_cast<T*>(this)); }
 };
 
 template <class T>

@@ -1,4 +1,5 @@
 #include "services/PrimaryAds.h"
+#include "flow/GxSingleton.h"
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -26,12 +27,7 @@ std::vector<RewardInfo> PrimaryAds::defaultSlots() {
 }
 
 void PrimaryAds::awake() {
-    if (instance && instance.get() != this) {
-        scene()->destroy(gameObject());
-        return;
-    }
-    instance = this;
-    scene()->dontDestroyOnLoad(gameObject());
+    if (!keepFirstPersistent(instance, this)) return;
     engine::vendor::VendorPump::ensure(*scene());
 }
 

@@ -1,4 +1,5 @@
 #include "services/SecondaryAds.h"
+#include "flow/GxSingleton.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -16,12 +17,7 @@ std::vector<AdInfo> SecondaryAds::defaultPlacements() {
 }
 
 void SecondaryAds::awake() {
-    if (instance && instance.get() != this) {
-        scene()->destroy(gameObject());
-        return;
-    }
-    instance = this;
-    scene()->dontDestroyOnLoad(gameObject());
+    if (!keepFirstPersistent(instance, this)) return;
     engine::vendor::VendorPump::ensure(*scene());
 }
 
