@@ -25,6 +25,9 @@ class Collider;
 struct Collision;
 struct TypeInfo;
 
+// The dense number of a registered type, for per-type lookup tables.
+size_t registeredTypeSlot(const TypeInfo* type);
+
 class Component : public Referenceable {
 public:
     Component() = default;

@@ -5,6 +5,7 @@
 // never run, they are only copied (Scene::instantiate).
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Ref.h"
@@ -79,6 +80,7 @@ private:
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy();
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    template <class T> static T* componentAs(Component* c);
 
     Transform transform_;
     int layer_ = 0;
@@ -100,23 +102,40 @@ private:
 
 namespace engine {
 
+// dynamic_cast<T*>(c), answered from a per-thread table of "does registered type N derive from T" once
+// a type has been seen: every component of a registered type is exactly that type, so the answer only
+// depends on the type, and the pointer adjustment is then a plain static_cast.
+template <class T> T* GameObject::componentAs(Component* c) {
+    if constexpr (requires { static_cast<T*>(std::declval<Component*>()); }) {
+        if (const TypeInfo* type = c->type_) {
+            thread_local std::vector<signed char> derives;  // -1 not yet known
+            const size_t slot = registeredTypeSlot(type);
+            if (slot >= derives.size()) derives.resize(slot + 1, -1);
+            signed char& known = derives[slot];
+            if (known < 0) known = dynamic_cast<T*>(c) ? 1 : 0;
+            return known ? static_cast<T*>(c) : nullptr;
+        }
+    }
+    return dynamic_cast<T*>(c);
+}
+
 template <class T> T* GameObject::getComponent() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) return t;
+        if (auto* t = componentAs<T>(c.get()); t && !c->removed()) return t;
     return nullptr;
 }
 
 template <class T> std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) out.push_back(t);
+        if (auto* t = componentAs<T>(c.get()); t && !c->removed()) out.push_back(t);
     return out;
 }
 
 template <class T> void GameObject::collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && !isPrototype()) return;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) out.push_back(t);
+        if (auto* t = componentAs<T>(c.get()); t && !c->removed()) out.push_back(t);
     for (GameObject* ch : children_) ch->collectInChildren(out, includeInactive);
 }
 

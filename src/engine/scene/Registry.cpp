@@ -71,9 +71,13 @@ void Registry::add(TypeInfo info) {
     auto& t = tables();
     auto owned = std::make_unique<TypeInfo>(std::move(info));
     TypeInfo* raw = owned.get();
+    static size_t nextSlot = 0;
+    raw->slot = nextSlot++;
     t.byType[raw->type] = raw;
     t.byName[raw->name] = std::move(owned);
 }
+
+size_t registeredTypeSlot(const TypeInfo* type) { return type->slot; }
 
 const TypeInfo* Registry::find(const std::string& name) {
     auto& t = tables();

@@ -210,6 +210,8 @@ struct TypeInfo {
     const void* (*selfConst)(const Component*);
     const StructInfo& (*info)();
     unsigned char phases = kAllPhases;
+    // Dense number given at registration (see registeredTypeSlot).
+    size_t slot = 0;
 
     const StructInfo& fields() const { return info(); }
     void readFields(Component& c, const Json& object, ReadContext& ctx) const;
