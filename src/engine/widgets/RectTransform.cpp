@@ -28,12 +28,14 @@ UiRect RectTransform::rect() const {
     return UiRect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
 
-Vector2 RectTransform::anchorReference() const {
-    UiRect parent;
-    if (RectTransform* p = parentRect())
-        parent = p->rect();
-    else
-        parent = UiRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+UiRect RectTransform::rectOf(const GameObject* object) {
+    if (RectTransform* p = object ? object->getComponent<RectTransform>() : nullptr) return p->rect();
+    return UiRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+Vector2 RectTransform::anchorReference() const { return anchorReferenceIn(rectOf(gameObject() ? gameObject()->parent() : nullptr)); }
+
+Vector2 RectTransform::anchorReferenceIn(const UiRect& parent) const {
     const Vector2 lo = parent.min() + parent.size() * anchorMin;
     const Vector2 hi = parent.min() + parent.size() * anchorMax;
     return lo + (hi - lo) * pivot;
@@ -58,8 +60,13 @@ void RectTransform::write(Vector2 reference) {
 
 void RectTransform::layout() {
     if (canvasRoot_ || !gameObject()) return;
+    layoutIn(rectOf(gameObject()->parent()));
+}
+
+void RectTransform::layoutIn(const UiRect& parent) {
+    if (canvasRoot_ || !gameObject()) return;
     sync();
-    const Vector2 ref = anchorReference();
+    const Vector2 ref = anchorReferenceIn(parent);
     if (!placed_ || ref != writtenReference_ || transform().localStamp() != writtenStamp_) write(ref);
 }
 

@@ -71,6 +71,10 @@ public:
     RectTransform* parentRect() const;
     // Places the transform from the anchors (called by the UI system each frame and by the setters).
     void layout();
+    // layout() with the parent's rectangle already known (the same for every child of one parent).
+    void layoutIn(const UiRect& parentRect);
+    // The rectangle of an object's RectTransform, or the screen for none.
+    static UiRect rectOf(const GameObject* object);
     // Re-lays the element and every element below it.
     void layoutTree();
 
@@ -83,6 +87,7 @@ private:
     friend class Canvas;
     Vector2 parentSize() const;
     Vector2 anchorReference() const;
+    Vector2 anchorReferenceIn(const UiRect& parent) const;
     // Takes over a position written to the Transform directly.
     void sync();
     void write(Vector2 reference);

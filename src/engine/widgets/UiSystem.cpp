@@ -36,8 +36,11 @@ bool inside(const Vector4& clip, Vector2 p) { return p.x >= clip.x && p.x <= cli
 void layoutNode(GameObject* o) {
     if (!o->activeInHierarchy()) return;
     if (LayoutGroup* g = o->getComponent<LayoutGroup>(); g && g->enabled()) g->arrange();
+    if (o->children().empty()) return;
+    // Laying out the children moves them but never resizes this object, so its rectangle holds for all.
+    const UiRect parent = RectTransform::rectOf(o);
     for (GameObject* c : o->children()) {
-        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->layout();
+        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->layoutIn(parent);
         layoutNode(c);
     }
 }
