@@ -263,17 +263,17 @@ def attach(root, weapon_name, hand_name, offset, euler):
 def main():
     out = sys.argv[1]
     panels = []
-    for spec in sys.argv[2:]:
-        weapons = spec.split("+")
-        spec = weapons.pop(0)
+    for entry in sys.argv[2:]:
+        weapons = entry.split("+")
+        entry = weapons.pop(0)
         clip = None
         t = 0.0
-        if "@" in spec:
-            spec, clip = spec.split("@")
+        if "@" in entry:
+            entry, clip = entry.split("@")
             if ":" in clip:
                 clip, ts = clip.split(":")
                 t = float(ts)
-        root = Node(load_json(os.path.join(CONTENT, spec + ".json")))
+        root = Node(load_json(os.path.join(CONTENT, entry + ".json")))
         for wname in weapons:
             if wname.endswith("_l"):
                 attach(root, wname, "Hand_L", (-0.064, -0.026, -0.006), (0, 0, 0))
