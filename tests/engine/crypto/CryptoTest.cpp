@@ -17,7 +17,7 @@ std::string textOf(const Bytes& b) { return std::string(b.begin(), b.end()); }
 TEST(Aes256Ecb, MatchesTheOpensslToolAndRoundTrips) {
     const Aes256Ecb aes(bytesOf(kKey));
     ASSERT_TRUE(aes.valid());
-    for (const std::string plain : {std::string(), std::string("a"), std::string(15, 'x'), std::string(16, 'y'),
+    for (const std::string& plain : {std::string(), std::string("a"), std::string(15, 'x'), std::string(16, 'y'),
                                     std::string(17, 'z'), std::string("스테이지 <xml/> \x01\xff", 22)}) {
         const Bytes cipher = aes.encrypt(bytesOf(plain));
         EXPECT_EQ(cipher.size(), (plain.size() / 16 + 1) * 16) << "PKCS#7 always adds padding";
@@ -41,11 +41,15 @@ TEST(Aes256Ecb, RefusesBadKeysAndMalformedCipherText) {
     EXPECT_FALSE(aes.decrypt(Bytes(cipher.begin(), cipher.end() - 1))) << "not a whole block";
     cipher.back() ^= 0x5a;  // the last block holds the padding
     const auto tampered = aes.decrypt(cipher);
-    if (tampered) EXPECT_NE(textOf(*tampered), "hello");
+    if (tampered) {
+        EXPECT_NE(textOf(*tampered), "hello");
+    }
 
     const Aes256Ecb other(bytesOf(std::string(32, 'k')));
     const auto wrong = other.decrypt(aes.encrypt(bytesOf("hello")));
-    if (wrong) EXPECT_NE(textOf(*wrong), "hello") << "a wrong key never gives the plain text back";
+    if (wrong) {
+        EXPECT_NE(textOf(*wrong), "hello") << "a wrong key never gives the plain text back";
+    }
 }
 
 TEST(Base64, EncodesAndDecodesStrictly) {

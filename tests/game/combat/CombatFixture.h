@@ -20,6 +20,7 @@
 #include "combat/PlayerWeaponChanger.h"
 #include "combat/Stats.h"
 #include "combat/WarnOnce.h"
+#include "support/WalledArena.h"
 #include "engine/core/Random.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshSystem.h"
@@ -48,20 +49,7 @@ protected:
 
     // A closed square arena of half size w x d with walls tagged "wall" and its navigation mesh.
     void buildArena(float w, float d) {
-        arena = scene.createObject("Arena");
-        struct Wall {
-            engine::Vector3 center, size;
-        };
-        const Wall walls[] = {{{0, 1.5f, -d - 0.5f}, {2 * w + 2, 3, 1}},
-                              {{0, 1.5f, d + 0.5f}, {2 * w + 2, 3, 1}},
-                              {{-w - 0.5f, 1.5f, 0}, {1, 3, 2 * d}},
-                              {{w + 0.5f, 1.5f, 0}, {1, 3, 2 * d}}};
-        for (const Wall& b : walls) {
-            engine::GameObject* o = scene.createObject("Wall", arena);
-            o->tag = "wall";
-            o->transform().setPosition(b.center);
-            o->addComponent<engine::BoxCollider>()->size = b.size;
-        }
+        arena = testing_support::buildWalledArena(scene, w, d);
         engine::NavMesh* mesh = scene.system<engine::NavMeshSystem>().build(*arena);
         ASSERT_FALSE(mesh->empty());
     }

@@ -242,7 +242,9 @@ TEST_F(PlayerTest, TheComboDrainsAfterItsDecreaseTimeByThePhysicsStep) {
     EXPECT_FALSE(gauge.back().second);
     const float a = combo->curValue;
     run(1);
-    if (combo->curValue > 0) EXPECT_NEAR(a - combo->curValue, 1 * 0.5f * scene.clock().fixedDeltaTime, 1e-5f);
+    if (combo->curValue > 0) {
+        EXPECT_NEAR(a - combo->curValue, 1 * 0.5f * scene.clock().fixedDeltaTime, 1e-5f);
+    }
     runSeconds(1);
     EXPECT_FLOAT_EQ(combo->curValue, 0);
 }

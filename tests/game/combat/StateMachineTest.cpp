@@ -108,8 +108,9 @@ TEST_F(StateMachineTest, NeverAttacksWithZeroAggressivenessAndAlwaysWithOne) {
     int attacks = 0;
     for (size_t i = 0; i < wildStates.size(); ++i) {
         attacks += wildStates[i] == State::Attack;
-        if (i >= 1 && i + 1 < wildStates.size() && wildStates[i] == State::Decision && wildStates[i - 1] == State::Wait)
+        if (i >= 1 && i + 1 < wildStates.size() && wildStates[i] == State::Decision && wildStates[i - 1] == State::Wait) {
             EXPECT_EQ(wildStates[i + 1], State::Attack) << "at " << i;
+        }
     }
     EXPECT_GE(attacks, 2);
 }

@@ -37,6 +37,7 @@
 #include "services/PrimaryAds.h"
 #include "services/SecondaryAds.h"
 #include "feedback/SoundManager.h"
+#include "support/WalledArena.h"
 #include "support/PlatformServices.h"
 #include "ui/GxLocalization.h"
 #include "ui/PanelDead.h"
@@ -129,21 +130,7 @@ protected:
     }
 
     void buildArena() {
-        engine::GameObject* arena = scene.createObject("Arena");
-        const float w = 15, d = 15;
-        struct Wall {
-            engine::Vector3 center, size;
-        };
-        const Wall walls[] = {{{0, 1.5f, -d - 0.5f}, {2 * w + 2, 3, 1}},
-                              {{0, 1.5f, d + 0.5f}, {2 * w + 2, 3, 1}},
-                              {{-w - 0.5f, 1.5f, 0}, {1, 3, 2 * d}},
-                              {{w + 0.5f, 1.5f, 0}, {1, 3, 2 * d}}};
-        for (const Wall& b : walls) {
-            engine::GameObject* o = scene.createObject("Wall", arena);
-            o->tag = "wall";
-            o->transform().setPosition(b.center);
-            o->addComponent<engine::BoxCollider>()->size = b.size;
-        }
+        engine::GameObject* arena = testing_support::buildWalledArena(scene, 15, 15);
         ASSERT_FALSE(scene.system<engine::NavMeshSystem>().build(*arena)->empty());
     }
 
