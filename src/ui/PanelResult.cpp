@@ -30,7 +30,7 @@ void PanelResult::panelOpen(int _reward) {
     reward = _reward;
     if (btnNo) btnNo->gameObject()->setActive(true);
     setXtenClickable(true);
-    if (textReward) textReward->setText("+" + std::to_string(reward));
+    if (textReward) textReward->setText(std::string("+").append(std::to_string(reward)));
     if (DataManager::instance) DataManager::instance->addCoin(reward);
     if (SoundManager::instance) SoundManager::instance->playBGM();
 }

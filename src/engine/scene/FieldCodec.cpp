@@ -34,9 +34,14 @@ Component* ReadContext::resolveComponent(const std::string& reference, const std
 
 std::string referenceText(const GameObject* o) {
     if (!o) return {};
-    std::string path;
-    for (const GameObject* n = o; n && n->parent(); n = n->parent()) path = "/" + n->name + path;
-    return "#" + (path.empty() ? std::string() : path.substr(1));
+    std::vector<const std::string*> names;
+    for (const GameObject* n = o; n && n->parent(); n = n->parent()) names.push_back(&n->name);
+    std::string text = "#";
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (text.size() > 1) text += '/';
+        text += **it;
+    }
+    return text;
 }
 
 void readNumber(const nlohmann::json& j, double& out, ReadContext& ctx, bool integral) {

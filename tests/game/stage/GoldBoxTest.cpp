@@ -56,7 +56,7 @@ TEST_F(GoldBoxTest, HitsBeforeTheLandingAreRefusedAndTheShownMultiplierIsPaid) {
     EXPECT_EQ(storedCoins(), 0);
 
     const int shown = box->multiple;
-    EXPECT_EQ(box->textMultiple->text, "x" + std::to_string(shown));
+    EXPECT_EQ(box->textMultiple->text, std::string("x").append(std::to_string(shown)));
     EXPECT_TRUE(box->takeDamage(hit(game::DamageEffect::Down), Vector3(0, 0, 1)));
     EXPECT_TRUE(box->done);
     EXPECT_EQ(storedCoins(), shown * 15);
