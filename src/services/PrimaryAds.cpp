@@ -87,7 +87,7 @@ bool PrimaryAds::showRewardAd(const std::string& adName) {
 void PrimaryAds::HandleRewardedAdLoaded() { engine::debugLog("로드 완료"); }
 
 void PrimaryAds::HandleUserEarnedReward(const engine::vendor::AdReward&) {
-    engine::debugLog("보상 완료" + curAdName);
+    engine::debugLog(std::string("보상 완료").append(curAdName));
     const std::string paid = curAdName;
     curAdName = " ";
     if (RewardInfo* ri = findSlot(paid)) {
