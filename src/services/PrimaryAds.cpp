@@ -89,7 +89,7 @@ void PrimaryAds::HandleRewardedAdLoaded() { engine::debugLog("로드 완료"); }
 void PrimaryAds::HandleUserEarnedReward(const engine::vendor::AdReward&) {
     engine::debugLog(std::string("보상 완료").append(curAdName));
     const std::string paid = curAdName;
-    curAdName = " ";
+    curAdName.assign(1, ' ');  // one blank: no slot is being shown
     if (RewardInfo* ri = findSlot(paid)) {
         const RewardInfo::delegateReward reward = ri->rewardCallback;
         if (reward) reward();
