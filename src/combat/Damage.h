@@ -21,6 +21,16 @@ struct Damage {
     bool noDefense = false;
     float upperValue = 0;
 
+    // A plain physical hit that knocks down (barrel blasts, the revive burst).
+    static Damage knockDown(float power, float effectValue, float upperValue) {
+        Damage d;
+        d.power = power;
+        d.damageEffect = DamageEffect::Down;
+        d.effectValue = effectValue;
+        d.upperValue = upperValue;
+        return d;
+    }
+
     static void reflect(engine::Reflector<Damage>& r) {
         r.field("damageType", &Damage::damageType)
             .field("power", &Damage::power)

@@ -55,16 +55,7 @@ void FieldObj::onCollisionEnter(engine::Collision&) {
 }
 
 Damage FieldObj::explosionDamage(int n) {
-    Damage d;
-    d.damageType = DamageType::Physical;
-    d.power = static_cast<float>(n) * kPowerPerStage;
-    d.damageEffect = DamageEffect::Down;
-    d.effectValue = kExplosionEffectValue;
-    d.isPierce = false;
-    d.isCri = false;
-    d.noDefense = false;
-    d.upperValue = kExplosionUpperValue;
-    return d;
+    return Damage::knockDown(static_cast<float>(n) * kPowerPerStage, kExplosionEffectValue, kExplosionUpperValue);
 }
 
 engine::Routine FieldObj::OnExplosion() {

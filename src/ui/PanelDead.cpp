@@ -63,16 +63,7 @@ void PanelDead::reflect(engine::Reflector<PanelDead>& r) {
 }
 
 Damage PanelDead::burstDamage(int stage) {
-    Damage d;
-    d.damageType = DamageType::Physical;
-    d.power = static_cast<float>(stage) * burstPowerPerStage;
-    d.damageEffect = DamageEffect::Down;
-    d.effectValue = burstEffectValue;
-    d.isPierce = false;
-    d.isCri = false;
-    d.noDefense = false;
-    d.upperValue = burstUpperValue;
-    return d;
+    return Damage::knockDown(static_cast<float>(stage) * burstPowerPerStage, burstEffectValue, burstUpperValue);
 }
 
 // The scene sets these; a layout copied in without them finds the scene's own.
