@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/navigation/NavMeshData.h"
 
@@ -43,13 +44,18 @@ dtCrowdAgentParams toDetour(const NavAgentParams& p) {
 
 NavCrowd::NavCrowd(NavMeshData& mesh, int maxAgents) : mesh_(mesh) {
     if (mesh.empty()) return;
-    crowd_ = dtAllocCrowd();
-    const float maxRadius = std::max(2.0f, mesh.settings().agentRadius * 4);
-    if (!crowd_ || !crowd_->init(std::max(1, maxAgents), maxRadius, mesh.detourMesh())) {
+    if (!init(std::max(1, maxAgents))) {
         dtFreeCrowd(crowd_);
         crowd_ = nullptr;
-        return;
     }
+}
+
+bool NavCrowd::init(int maxAgents) {
+    crowd_ = dtAllocCrowd();
+    const float maxRadius = std::max(2.0f, mesh_.settings().agentRadius * 4);
+    if (!crowd_ || !crowd_->init(maxAgents, maxRadius, mesh_.detourMesh())) return false;
+    capacity_ = maxAgents;
+    lastTargets_.resize(static_cast<size_t>(maxAgents));
     crowd_->getEditableFilter(kFilterAll)->setIncludeFlags(NavWalk | NavOffMeshLink);
     crowd_->getEditableFilter(kFilterNoLinks)->setIncludeFlags(NavWalk);
     crowd_->getEditableFilter(kFilterNoLinks)->setExcludeFlags(NavOffMeshLink);
@@ -63,6 +69,64 @@ NavCrowd::NavCrowd(NavMeshData& mesh, int maxAgents) : mesh_(mesh) {
         params.adaptiveDepth = depth[i];
         crowd_->setObstacleAvoidanceParams(i, &params);
     }
+    return true;
+}
+
+// DetourCrowd has a fixed size: a bigger crowd is made and every agent moves over into the same
+// slot (free slots are filled with stand-ins while adding, then freed), keeping its corridor, its
+// target and its motion. Paths being planned are asked for again.
+bool NavCrowd::grow(int maxAgents) {
+    dtCrowd* old = crowd_;
+    const int oldCount = old->getAgentCount();
+    int anchor = -1;
+    for (int i = 0; i < oldCount && anchor < 0; ++i)
+        if (old->getAgent(i)->active) anchor = i;
+    crowd_ = nullptr;
+    if (anchor < 0 || !init(maxAgents)) {
+        dtFreeCrowd(crowd_);
+        crowd_ = old;
+        capacity_ = old->getAgentCount();
+        return false;
+    }
+    std::vector<int> standIns;
+    for (int i = 0; i < oldCount; ++i) {
+        const dtCrowdAgent* from = old->getAgent(i);
+        const dtCrowdAgent* source = from->active ? from : old->getAgent(anchor);
+        const int index = crowd_->addAgent(source->npos, &source->params);
+        if (index != i) {
+            dtFreeCrowd(crowd_);
+            crowd_ = old;
+            capacity_ = old->getAgentCount();
+            return false;
+        }
+        if (!from->active) {
+            standIns.push_back(i);
+            continue;
+        }
+        dtCrowdAgent* to = crowd_->getEditableAgent(i);
+        to->state = from->state;
+        to->partial = from->partial;
+        to->corridor.reset(from->corridor.getFirstPoly(), from->corridor.getPos());
+        to->corridor.setCorridor(from->corridor.getTarget(), from->corridor.getPath(), from->corridor.getPathCount());
+        to->topologyOptTime = from->topologyOptTime;
+        to->desiredSpeed = from->desiredSpeed;
+        dtVcopy(to->npos, from->npos);
+        dtVcopy(to->disp, from->disp);
+        dtVcopy(to->dvel, from->dvel);
+        dtVcopy(to->nvel, from->nvel);
+        dtVcopy(to->vel, from->vel);
+        to->targetState = from->targetState;
+        to->targetRef = from->targetRef;
+        dtVcopy(to->targetPos, from->targetPos);
+        to->targetReplan = from->targetReplan;
+        to->targetReplanTime = from->targetReplanTime;
+        if (from->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+            from->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+            to->targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+    }
+    for (int i : standIns) crowd_->removeAgent(i);
+    dtFreeCrowd(old);
+    return true;
 }
 
 NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
@@ -71,11 +135,14 @@ int NavCrowd::add(const Vector3& position, const NavAgentParams& params) {
     if (!crowd_) return -1;
     const float p[3] = {position.x, position.y, position.z};
     const dtCrowdAgentParams d = toDetour(params);
-    const int index = crowd_->addAgent(p, &d);
+    int index = crowd_->addAgent(p, &d);
+    if (index < 0 && activeCount() == capacity_ && capacity_ < kMaxCapacity && grow(std::min(capacity_ * 2, kMaxCapacity)))
+        index = crowd_->addAgent(p, &d);
     if (index >= 0 && !onMesh(index)) {
         crowd_->removeAgent(index);
         return -1;
     }
+    if (index >= 0) lastTargets_[static_cast<size_t>(index)] = LastTarget{};
     return index;
 }
 
@@ -89,15 +156,42 @@ void NavCrowd::setParams(int index, const NavAgentParams& params) {
     crowd_->updateAgentParameters(index, &d);
 }
 
+bool NavCrowd::nearestOnMesh(const float* target, int filterType, unsigned int& ref, float* nearest) {
+    for (const NearestQuery& q : nearest_)
+        if (q.filterType == filterType && q.target[0] == target[0] && q.target[1] == target[1] && q.target[2] == target[2]) {
+            ref = q.ref;
+            dtVcopy(nearest, q.nearest);
+            return ref != 0;
+        }
+    const float ext[3] = {2.0f, 4.0f, 2.0f};
+    dtPolyRef found = 0;
+    float point[3] = {0, 0, 0};
+    if (dtStatusFailed(mesh_.query()->findNearestPoly(target, ext, crowd_->getFilter(filterType), &found, point))) found = 0;
+    NearestQuery& q = nearest_[nextNearest_];
+    nextNearest_ = (nextNearest_ + 1) % static_cast<int>(std::size(nearest_));
+    dtVcopy(q.target, target);
+    q.filterType = filterType;
+    q.ref = found;
+    dtVcopy(q.nearest, point);
+    ref = found;
+    dtVcopy(nearest, point);
+    return found != 0;
+}
+
 bool NavCrowd::setTarget(int index, const Vector3& target) {
     if (!onMesh(index)) return false;
     const dtCrowdAgent* ag = crowd_->getAgent(index);
-    const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
     const float t[3] = {target.x, target.y, target.z};
-    const float ext[3] = {2.0f, 4.0f, 2.0f};
+    LastTarget& last = lastTargets_[static_cast<size_t>(index)];
+    if (last.valid && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->targetRef == last.targetRef &&
+        dtVequal(ag->targetPos, last.targetPos) && last.requested[0] == t[0] && last.requested[1] == t[1] &&
+        last.requested[2] == t[2])
+        return true;
+    last.valid = false;
+    const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(mesh_.query()->findNearestPoly(t, ext, filter, &ref, nearest)) || !ref) return false;
+    if (!nearestOnMesh(t, ag->params.queryFilterType, ref, nearest)) return false;
 
     const bool close = ag->targetRef && horizontalDistance(nearest, ag->targetPos) < kAdjustDistance;
     if (close && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
@@ -106,6 +200,10 @@ bool NavCrowd::setTarget(int index, const Vector3& target) {
             horizontalDistance(e->corridor.getTarget(), nearest) < 0.05f) {
             dtVcopy(e->targetPos, e->corridor.getTarget());
             e->targetRef = e->corridor.getLastPoly();
+            dtVcopy(last.requested, t);
+            dtVcopy(last.targetPos, e->targetPos);
+            last.targetRef = e->targetRef;
+            last.valid = true;
             return true;
         }
     }

@@ -31,7 +31,8 @@ public:
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     bool ready() const { return crowd_ != nullptr; }
-    // Adds an agent at a point on the mesh; -1 when the crowd is full or the point is off the mesh.
+    // Adds an agent at a point on the mesh; -1 when the point is off the mesh. A full crowd grows
+    // (twice the room, every agent kept in its slot with its path) up to kMaxCapacity.
     int add(const Vector3& position, const NavAgentParams& params);
     void remove(int index);
     void setParams(int index, const NavAgentParams& params);
@@ -50,14 +51,40 @@ public:
     // Length of the path left to the target; `complete` is false while only its start is known.
     float remainingDistance(int index, bool& complete) const;
     int activeCount() const;
+    int capacity() const { return capacity_; }
+
+    static constexpr int kMaxCapacity = 8192;
 
 private:
     // DetourCrowd averages the pushes between neighbours, which lets a dense crowd heading for one
     // point squeeze agents into each other; a few rounds of pairwise pushes, kept on the mesh, undo it.
     void separate();
+    bool init(int maxAgents);
+    bool grow(int maxAgents);
+    // findNearestPoly for a target, remembered for the last few targets: a crowd chasing one fighter
+    // asks for the same point once per agent each frame.
+    bool nearestOnMesh(const float* target, int filterType, unsigned int& ref, float* nearest);
+
+    struct NearestQuery {
+        float target[3] = {0, 0, 0};
+        int filterType = -1;
+        unsigned int ref = 0;
+        float nearest[3] = {0, 0, 0};
+    };
+    // What setTarget last left an agent heading for: asking again for the very same point changes nothing.
+    struct LastTarget {
+        float requested[3] = {0, 0, 0};
+        float targetPos[3] = {0, 0, 0};
+        unsigned int targetRef = 0;
+        bool valid = false;
+    };
 
     NavMeshData& mesh_;
+    NearestQuery nearest_[4];
+    int nextNearest_ = 0;
+    std::vector<LastTarget> lastTargets_;
     dtCrowd* crowd_ = nullptr;
+    int capacity_ = 0;
     std::vector<int> walking_;
     std::vector<Vector2> positions_;
     std::vector<Vector2> start_;

@@ -183,6 +183,39 @@ TEST_F(NavigationTest, CrowdFollowsTheAgentsLifecycle) {
     EXPECT_FALSE(agents[3]->isOnNavMesh()) << "the mesh went with its stage";
 }
 
+TEST_F(NavigationTest, AFullCrowdGrowsAndItsWalkingAgentsKeepTheirSlotsPathsAndPace) {
+    NavMesh* mesh = arena(10, 10, {{{0, 1.5f, 0}, {12, 3, 1}}});
+    NavMeshSettings small = mesh->settings;
+    small.maxAgents = 3;
+    mesh = scene.system<NavMeshSystem>().build(*stage, small);
+    ASSERT_EQ(mesh->crowd()->capacity(), 3);
+    const Vector3 target(0, 0, 8);
+    std::vector<NavMeshAgent*> walkers;
+    for (int i = 0; i < 3; ++i) walkers.push_back(agent({-4.0f + 4 * i, 0, -8}));
+    for (NavMeshAgent* a : walkers) ASSERT_TRUE(a->setDestination(target));
+    run(30);
+    std::vector<Vector3> before, velocity;
+    for (NavMeshAgent* a : walkers) {
+        before.push_back(a->transform().position());
+        velocity.push_back(a->velocity());
+        ASSERT_GT(glm::length(a->velocity()), 1.0f) << "walking before the crowd is full";
+    }
+    std::vector<NavMeshAgent*> late;
+    for (int i = 0; i < 7; ++i) late.push_back(agent({-8.0f + 2 * i, 0, -9.0f}));
+    for (NavMeshAgent* a : late) EXPECT_TRUE(a->isOnNavMesh()) << "every agent finds room";
+    EXPECT_EQ(mesh->crowd()->activeCount(), 10);
+    EXPECT_GE(mesh->crowd()->capacity(), 10);
+    run(1);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        const Vector3 expected = before[i] + velocity[i] * kFrame;
+        EXPECT_LT(horizontal(walkers[i]->transform().position(), expected), 0.05f) << "walker " << i << " keeps its pace";
+        EXPECT_TRUE(walkers[i]->hasPath()) << "walker " << i << " keeps its path";
+    }
+    run(60 * 8);
+    for (size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_LT(horizontal(walkers[i]->transform().position(), target), 2.5f) << "walker " << i << " gets round the wall";
+}
+
 TEST_F(NavigationTest, HundredAgentsChasingAMovingTargetKeepApartAndOutOfTheWalls) {
     arena(20, 30, {{{-8, 1.5f, 0}, {10, 3, 1}}, {{10, 1.5f, 10}, {1, 3, 12}}});
     std::vector<NavMeshAgent*> agents;
