@@ -160,8 +160,10 @@ def skeleton(look, head_children=None):
     return hips
 
 
-def model(name, look, head_children=None, extra_components=None):
-    components = [{"type": "Animator", "controller": "controller:fighter", "alwaysAnimate": True}]
+def model(name, look, head_children=None, extra_components=None, always_animate=True):
+    # Off screen, a model that does not always animate keeps its events and root motion but leaves
+    # its bones alone.
+    components = [{"type": "Animator", "controller": "controller:fighter", "alwaysAnimate": always_animate}]
     components += extra_components or []
     s = look.scale
     return node(name, scale=(s, s, s), components=components, children=[skeleton(look, head_children)])

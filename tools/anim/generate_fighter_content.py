@@ -348,7 +348,8 @@ def main():
     enemies = models.enemy_looks()
     for name, look, heads, _ in enemies:
         write(os.path.join(root, "templates", "models", "enemies", name.lower() + ".json"),
-              models.model("Enemy_" + name, look, head_children=models.alt_heads(look, heads)), written)
+              models.model("Enemy_" + name, look, head_children=models.alt_heads(look, heads), always_animate=False),
+              written)
 
     write(os.path.join(root, "scenes", "fighter_contact_sheet.json"), contact_sheet(skins, enemies, weapon_names),
           written)

@@ -3,10 +3,23 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/JobPool.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
+namespace {
 
-AnimationSystem::AnimationSystem(Scene&) { animators_.reserve(256); }
+// A fighter-sized sphere around an animator's object: from its feet to well above its head.
+constexpr float kViewRadius = 2.0f;
+constexpr float kViewLift = 1.0f;
+
+}  // namespace
+
+AnimationSystem::AnimationSystem(Scene&) {
+    animators_.reserve(256);
+    posing_.reserve(256);
+}
 
 void AnimationSystem::add(Animator* a) {
     if (a->system_ == this) return;
@@ -35,13 +48,58 @@ void AnimationSystem::compact() {
     holes_ = 0;
 }
 
+// The six planes of the main camera's view (Gribb and Hartmann), normals pointing inwards.
+bool AnimationSystem::takeView() {
+    const Camera* cam = Camera::main();
+    if (!cam) return false;
+    const Matrix4 m = glm::transpose(cam->viewProjection());
+    const Vector4 rows[4] = {m[0], m[1], m[2], m[3]};
+    planes_[0] = rows[3] + rows[0];
+    planes_[1] = rows[3] - rows[0];
+    planes_[2] = rows[3] + rows[1];
+    planes_[3] = rows[3] - rows[1];
+    planes_[4] = rows[3] + rows[2];
+    planes_[5] = rows[3] - rows[2];
+    for (Vector4& p : planes_) {
+        const float len = glm::length(Vector3(p));
+        if (len > 0) p /= len;
+    }
+    return true;
+}
+
+bool AnimationSystem::inView(const Animator& a) const {
+    const Transform& t = a.transform();
+    const Vector3 scale = t.lossyScale();
+    const float size = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z), 1.0f});
+    const Vector3 centre = t.position() + Vector3(0, kViewLift * size, 0);
+    const float radius = kViewRadius * size;
+    for (const Vector4& p : planes_)
+        if (glm::dot(Vector3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
 void AnimationSystem::onAnimate(Scene&, float dt) {
     animating_ = true;
     const size_t n = animators_.size();
+    posing_.clear();
     for (size_t i = 0; i < n; ++i) {
         Animator* a = animators_[i];
-        if (a && a->isActiveAndEnabled()) a->step(dt);
+        if (a && a->isActiveAndEnabled() && a->stepWithoutPose(dt)) posing_.push_back(a);
     }
+    const bool culling = takeView();
+    size_t kept = 0;
+    for (Animator* a : posing_) {
+        // Handlers of later animators may have removed this one.
+        if (a->system_ != this || animators_[a->systemIndex_] != a) continue;
+        if (culling && !a->alwaysAnimate && !inView(*a)) {
+            a->skipPose();
+            continue;
+        }
+        posing_[kept++] = a;
+    }
+    posing_.resize(kept);
+    JobPool::shared().forEach(posing_.size(), [this](size_t i) { posing_[i]->evaluatePose(); });
+    for (Animator* a : posing_) a->writePose();
     animating_ = false;
     compact();
 }

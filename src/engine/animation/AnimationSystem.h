@@ -2,10 +2,12 @@
 // The scene's animator phase: advances every active, enabled Animator once per frame with the
 // frame's scaled step (after routines, before lateUpdate). Animators register themselves when
 // enabled and leave when disabled or destroyed; an animator enabled during the phase starts
-// with the next frame.
+// with the next frame. The state machines and their events run one animator after the other;
+// the poses are then sampled on the job pool and written here (see Animator.h for the culling).
 #include <cstddef>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -23,8 +25,12 @@ public:
 
 private:
     void compact();
+    bool takeView();
+    bool inView(const Animator& animator) const;
 
     std::vector<Animator*> animators_;
+    std::vector<Animator*> posing_;
+    Vector4 planes_[6];
     size_t holes_ = 0;
     bool animating_ = false;
 };

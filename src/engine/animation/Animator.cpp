@@ -127,6 +127,9 @@ void Animator::bindProperty(const PropertyTrack& track, PropertyBinding& out) {
 void Animator::rebind() {
     // Rest poses are taken the first time a node is bound, so rebinding an animated model keeps them.
     bindingsDirty_ = false;
+    ++bindGeneration_;
+    posePending_ = false;
+    posesOwnObject_ = false;
     bindings_.clear();
     receiverScanCount_ = static_cast<size_t>(-1);
     receivers_.clear();
@@ -161,6 +164,10 @@ void Animator::rebind() {
     }
     poseCurrent_.assign(slots_.size(), PoseSample{});
     poseFading_.assign(slots_.size(), PoseSample{});
+    poseFinal_.assign(slots_.size(), PoseSample{});
+    posesOwnObject_ = false;
+    for (const BoneSlot& slot : slots_)
+        if (slot.node.get() == gameObject() && slot.animatedMask) posesOwnObject_ = true;
     pendingEvents_.reserve(16);
 }
 
@@ -300,10 +307,17 @@ void Animator::onPlaybackStateEnter(int state) {
 // ---- the step --------------------------------------------------------------------------------
 
 void Animator::step(float dt) {
-    if (!controller.asset) return;
+    if (!stepWithoutPose(dt)) return;
+    evaluatePose();
+    writePose();
+}
+
+bool Animator::stepWithoutPose(float dt) {
+    posePending_ = false;
+    if (!controller.asset) return false;
     if (needsRestart_ || bound_ != controller.asset) restart();
     GameObject* self = gameObject();
-    if (!self || self->destroying()) return;
+    if (!self || self->destroying()) return false;
     if (bindingsDirty_) rebind();
     // Keeps the clips of the pending events alive whatever the hooks and handlers do.
     const std::shared_ptr<const AnimatorController> keep = bound_;
@@ -312,15 +326,34 @@ void Animator::step(float dt) {
     if (bound_ != keep) {
         // A hook swapped the controller: its first pose comes with the next step.
         dispatchEvents();
-        return;
+        return false;
     }
-    applyPose();
+    capturePose();
+    if (posePending_ && posesOwnObject_) {
+        // Root motion and the handlers below read this object's own transform: pose it first, as always.
+        evaluatePose();
+        writePose();
+    }
     applyProperties();
     deliverRootMotion();
     dispatchEvents();
+    // Handlers may have restarted the animator or rebound its nodes: that pose is void.
+    if (posePending_ && (bound_ != keep || bindingsDirty_ || needsRestart_ || poseGeneration_ != bindGeneration_))
+        posePending_ = false;
+    return posePending_;
 }
 
-void Animator::samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out) {
+void Animator::capturePose() {
+    posePending_ = !slots_.empty() && !bindings_.empty() && poseFinal_.size() == slots_.size();
+    if (!posePending_) return;
+    poseCurrentPlay_ = playback_.current();
+    poseFadingPlay_ = playback_.fading();
+    poseFades_ = playback_.inTransition() && playback_.fading().state >= 0;
+    poseWeight_ = playback_.currentWeight();
+    poseGeneration_ = bindGeneration_;
+}
+
+void Animator::samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out) const {
     for (PoseSample& p : out) p.mask = 0;
     if (play.state < 0) return;
     for (const TrackBinding& b : bindings_[static_cast<size_t>(play.state)].bones) {
@@ -341,34 +374,44 @@ void Animator::samplePose(const AnimatorPlayback::StatePlay& play, std::vector<P
     }
 }
 
-void Animator::applyPose() {
-    if (slots_.empty()) return;
-    const bool fading = playback_.inTransition() && playback_.fading().state >= 0;
-    const float w = playback_.currentWeight();
-    samplePose(playback_.current(), poseCurrent_);
-    if (fading) samplePose(playback_.fading(), poseFading_);
+void Animator::evaluatePose() {
+    if (!posePending_) return;
+    const bool fading = poseFades_;
+    const float w = poseWeight_;
+    samplePose(poseCurrentPlay_, poseCurrent_);
+    if (fading) samplePose(poseFadingPlay_, poseFading_);
     for (size_t i = 0; i < slots_.size(); ++i) {
-        BoneSlot& slot = slots_[i];
-        if (!slot.node) continue;
-        // Channels no clip of the controller animates stay the game's to set.
-        const uint8_t channels = slot.animatedMask;
+        const BoneSlot& slot = slots_[i];
         const PoseSample& cur = poseCurrent_[i];
-        Vector3 pos = (cur.mask & kPosition) ? cur.position : slot.bindPosition;
-        Quaternion rot = (cur.mask & kRotation) ? cur.rotation : slot.bindRotation;
-        Vector3 scl = (cur.mask & kScale) ? cur.scale : slot.bindScale;
+        PoseSample& out = poseFinal_[i];
+        out.position = (cur.mask & kPosition) ? cur.position : slot.bindPosition;
+        out.rotation = (cur.mask & kRotation) ? cur.rotation : slot.bindRotation;
+        out.scale = (cur.mask & kScale) ? cur.scale : slot.bindScale;
         if (fading) {
             const PoseSample& f = poseFading_[i];
             const Vector3 fpos = (f.mask & kPosition) ? f.position : slot.bindPosition;
             const Quaternion frot = (f.mask & kRotation) ? f.rotation : slot.bindRotation;
             const Vector3 fscl = (f.mask & kScale) ? f.scale : slot.bindScale;
-            pos = fpos + (pos - fpos) * w;
-            rot = glm::slerp(frot, rot, w);
-            scl = fscl + (scl - fscl) * w;
+            out.position = fpos + (out.position - fpos) * w;
+            out.rotation = glm::slerp(frot, out.rotation, w);
+            out.scale = fscl + (out.scale - fscl) * w;
         }
+    }
+}
+
+void Animator::writePose() {
+    if (!posePending_) return;
+    posePending_ = false;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        BoneSlot& slot = slots_[i];
+        if (!slot.node) continue;
+        // Channels no clip of the controller animates stay the game's to set.
+        const uint8_t channels = slot.animatedMask;
+        const PoseSample& p = poseFinal_[i];
         Transform& t = *slot.transform;
-        if ((channels & kPosition) && t.localPosition() != pos) t.setLocalPosition(pos);
-        if ((channels & kRotation) && t.localRotation() != rot) t.setLocalRotation(rot);
-        if ((channels & kScale) && t.localScale() != scl) t.setLocalScale(scl);
+        if ((channels & kPosition) && t.localPosition() != p.position) t.setLocalPosition(p.position);
+        if ((channels & kRotation) && t.localRotation() != p.rotation) t.setLocalRotation(p.rotation);
+        if ((channels & kScale) && t.localScale() != p.scale) t.setLocalScale(p.scale);
     }
 }
 

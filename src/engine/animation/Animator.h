@@ -18,8 +18,15 @@
 // (unless keepStateOnDisable), so pooled objects replay their animation; parameters set while the
 // object is inactive are lost at that restart. Nodes and widgets below are looked up at the first
 // step after a (re)start; rest poses are taken the first time a node is bound.
-// Culling: there is no off-screen culling, every animator always animates (alwaysAnimate is kept
-// for content that states it).
+// Culling: an animator with alwaysAnimate off whose object is outside the main camera's view keeps
+// its state machine, events, property tracks and root motion exact but leaves its bones as they are
+// until it comes into view again (a pose is a function of the playing states alone, so the first
+// pose in view is the one it would have had). With alwaysAnimate on, or without a camera, it
+// always poses its bones.
+//
+// In the AnimationSystem's phase the state machines, hooks and events run one animator after the
+// other in order; the poses are then worked out on the engine's job pool (each animator samples
+// into its own buffers) and written to the bones on the calling thread.
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +82,7 @@ public:
     const AnimatorController* controllerAsset() const { return controller.get(); }
     void setAlwaysAnimate(bool on) { alwaysAnimate = on; }
 
-    // One animator step; the AnimationSystem calls it each frame with the scaled frame step.
+    // One animator step (state machine, pose, properties, root motion, events).
     void step(float dt);
     // Re-reads the node paths of the controller's clips (after the hierarchy below changed).
     void rebind();
@@ -119,6 +126,16 @@ private:
         RootMotionReceiver* receiver = nullptr;
     };
 
+    // The step without the pose: true when a pose is due (evaluatePose, then writePose).
+    bool stepWithoutPose(float dt);
+    // Samples the states captured by stepWithoutPose into poseFinal_; touches nothing else, so it
+    // runs on any thread.
+    void evaluatePose();
+    void writePose();
+    bool posePending() const { return posePending_; }
+    // Drops a pending pose (the object is out of view).
+    void skipPose() { posePending_ = false; }
+
     void onPlaybackEvent(const AnimationEvent& event) override;
     void onPlaybackStateExit(int state) override;
     void onPlaybackStateEnter(int state) override;
@@ -127,8 +144,8 @@ private:
     int slotFor(GameObject* node);
     GameObject* resolvePath(const std::string& path) const;
     void bindProperty(const PropertyTrack& track, PropertyBinding& out);
-    void samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out);
-    void applyPose();
+    void samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out) const;
+    void capturePose();
     void applyProperties();
     void deliverRootMotion();
     void refreshReceivers();
@@ -143,6 +160,16 @@ private:
     std::vector<StateBinding> bindings_;
     std::vector<PoseSample> poseCurrent_;
     std::vector<PoseSample> poseFading_;
+    std::vector<PoseSample> poseFinal_;
+    // The playing states a pending pose is sampled from, as they were right after the state machine moved.
+    AnimatorPlayback::StatePlay poseCurrentPlay_;
+    AnimatorPlayback::StatePlay poseFadingPlay_;
+    float poseWeight_ = 1;
+    bool poseFades_ = false;
+    bool posePending_ = false;
+    bool posesOwnObject_ = false;
+    uint64_t bindGeneration_ = 0;
+    uint64_t poseGeneration_ = 0;
     std::vector<const AnimationEvent*> pendingEvents_;
     std::vector<Receiver> receivers_;
     size_t receiverScanCount_ = static_cast<size_t>(-1);

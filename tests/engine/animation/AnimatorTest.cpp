@@ -9,6 +9,7 @@
 #include "engine/animation/PropertyAnimatable.h"
 #include "engine/animation/RootMotionReceiver.h"
 #include "engine/animation/StateBehaviour.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
@@ -358,4 +359,43 @@ TEST_F(AnimatorFixture, TemplatesNameControllersByAssetReference) {
                                                  &error);
     EXPECT_EQ(bad, nullptr);
     EXPECT_NE(error.find("no_such_controller"), std::string::npos) << error;
+}
+
+// A camera at the origin looking along +z; models at z = +10 are in view, at z = -10 behind it.
+TEST_F(AnimatorFixture, OutOfViewTheBonesWaitWhileEventsAndRootMotionStayExact) {
+    GameObject* eye = scene.createObject("Eye");
+    eye->addComponent<Camera>();
+    Animator* seen = makeModel("Seen");
+    AnimTestEventSink* seenSink = sink;
+    Animator* hidden = makeModel("Hidden");
+    AnimTestEventSink* hiddenSink = sink;
+    Animator* always = makeModel("Always");
+    AnimTestEventSink* alwaysSink = sink;
+    seen->gameObject()->transform().setPosition({0, 0, 10});
+    hidden->gameObject()->transform().setPosition({3, 0, -10});
+    always->gameObject()->transform().setPosition({3, 0, -10});
+    seen->alwaysAnimate = hidden->alwaysAnimate = false;
+    always->alwaysAnimate = true;
+    auto* hiddenHook = hidden->gameObject()->addComponent<MotionHook>();
+    auto* alwaysHook = always->gameObject()->addComponent<MotionHook>();
+    auto leg = [](Animator* a) { return a->gameObject()->findChild("Body/Leg")->transform().localPosition(); };
+
+    run(0.75f, 60);  // Idle passes its event at 0.5
+    for (Animator* a : {seen, hidden, always}) a->setBool("isMove", true);
+    run(0.3f, 60);
+    EXPECT_EQ(hiddenSink->calls, alwaysSink->calls);
+    EXPECT_EQ(hiddenSink->calls, seenSink->calls);
+    EXPECT_EQ(hiddenSink->calls, std::vector<std::string>{"footR"});
+    EXPECT_EQ(hiddenHook->total, alwaysHook->total) << "root motion is the same out of view";
+    EXPECT_EQ(hiddenHook->calls, alwaysHook->calls);
+    EXPECT_TRUE(hidden->currentStateIs("Base Layer.Run"));
+    EXPECT_GT(leg(always).y, 0.1f);
+    EXPECT_GT(leg(seen).y, 0.1f) << "in view it poses";
+    EXPECT_EQ(leg(hidden), Vector3(0)) << "out of view the bones wait";
+
+    eye->transform().setLocalEulerAngles({0, 180, 0});
+    scene.frame(1.0 / 60);
+    EXPECT_EQ(leg(hidden), leg(always)) << "back in view it has the pose it would have had";
+    EXPECT_EQ(hidden->gameObject()->findChild("Arm")->transform().localRotation(),
+              always->gameObject()->findChild("Arm")->transform().localRotation());
 }
