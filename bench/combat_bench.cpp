@@ -70,7 +70,7 @@ void BM_FrameSandbox(benchmark::State& state) {
     }
     engine::Settings::set("sandboxEnemies", "0");
 }
-BENCHMARK(BM_FrameSandbox)->Arg(20)->Arg(50)->Arg(200)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSandbox)->Arg(20)->Arg(50)->Arg(200)->Arg(1000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -17,6 +17,8 @@ struct RunnerState {
     std::vector<Runner::SceneSetup> sceneSetups;
     std::string defaultScene = "Loading";
 };
+const auto programStart = std::chrono::steady_clock::now();
+
 RunnerState& state() {
     static RunnerState s;
     return s;
@@ -39,6 +41,10 @@ bool Runner::hasWindowLoop() { return static_cast<bool>(state().windowLoop); }
 void Runner::addCommand(Command command) { state().commands.push_back(std::move(command)); }
 void Runner::addSceneSetup(SceneSetup setup) { state().sceneSetups.push_back(std::move(setup)); }
 void Runner::setDefaultScene(const std::string& name) { state().defaultScene = name; }
+
+double Runner::secondsSinceStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
+}
 
 void Runner::stepHeadless(Scene& scene, int64_t frames, double step) {
     for (int64_t i = 0; i < frames && !Device::quitRequested(); ++i) scene.frame(step);

@@ -49,6 +49,8 @@ public:
     // Seeds the random source, builds the first scene and runs it; prints the JSON summary when
     // headless. Returns the process exit code.
     static int run(const RunOptions& options);
+    // Seconds since the program started (taken when the engine's statics are set up).
+    static double secondsSinceStart();
     // Runs `frames` headless frames on an existing scene (tests, benchmarks).
     static void stepHeadless(Scene& scene, int64_t frames, double step = 1.0 / 60.0);
 };

@@ -52,6 +52,7 @@ public:
             ++done;
             if (screenshot && done == frames) return writeScreenshot();
             window_.swap();
+            if (done == 1) logInfo("first frame shown {:.1f} ms after start", Runner::secondsSinceStart() * 1000.0);
             capFrameRate(now, ticks);
         }
         return 0;
