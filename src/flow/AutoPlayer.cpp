@@ -14,7 +14,6 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/RectTransform.h"
 #include "engine/widgets/UiSystem.h"
-#include "flow/BotPanelTactics.h"
 #include "flow/GameManager.h"
 #include "stage/Area.h"
 #include "stage/GoldBox.h"
@@ -116,7 +115,9 @@ void AutoPlayer::playLoading() {
     lastTap_ = frame_;
 }
 
-bool AutoPlayer::playPanels() { return playResult() || playDefeat() || playUpgrade(); }
+bool AutoPlayer::playPanels() {
+    return playResult() || playDefeat() || playRate() || playOption() || playTutor() || playUpgrade();
+}
 
 bool AutoPlayer::playResult() {
     UIManager* ui = UIManager::instance.get();
@@ -158,9 +159,30 @@ bool AutoPlayer::playUpgrade() {
 bool AutoPlayer::playDefeat() {
     UIManager* ui = UIManager::instance.get();
     if (!ui || !visible(ui->panelDead.get())) return false;
-    const BotPanelTactics::Move move = BotPanelTactics::onDefeat(scene_);
+    return follow(BotPanelTactics::onDefeat(scene_), "defeat");
+}
+
+bool AutoPlayer::playRate() {
+    UIManager* ui = UIManager::instance.get();
+    if (!ui || !visible(ui->panelRate.get())) return false;
+    return follow(BotPanelTactics::onRate(scene_), "rating");
+}
+
+bool AutoPlayer::playOption() {
+    UIManager* ui = UIManager::instance.get();
+    if (!ui || !visible(ui->panelOption.get())) return false;
+    return follow(BotPanelTactics::onOption(scene_), "options");
+}
+
+bool AutoPlayer::playTutor() {
+    UIManager* ui = UIManager::instance.get();
+    if (!ui || !visible(ui->panelTutor.get())) return false;
+    return follow(BotPanelTactics::onTutor(scene_), "tutorial");
+}
+
+bool AutoPlayer::follow(const BotPanelTactics::Move& move, const char* activity) {
     if (move.action == BotPanelTactics::Action::None) return false;
-    activity_ = "defeat";
+    activity_ = activity;
     if (move.action == BotPanelTactics::Action::Tap)
         tapWidget(move.widget);
     else

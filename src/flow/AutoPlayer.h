@@ -3,7 +3,8 @@
 // scene (where the fighters and the gold box are, which panels and buttons are showing) and answers
 // with touches: it taps through the loading screen, drags towards the nearest enemy or the gold box,
 // lifts the finger to attack, keeps dragging to charge a power attack for the box, and presses the
-// buttons of the result, upgrade and defeat panels. It never changes game state directly.
+// buttons of the result, upgrade, defeat, rating, tutorial and options panels. It never changes game
+// state directly.
 //
 // It is an input source of the scene world, created by --autoplay (the setting "autoplay" = "1")
 // or by tests with scene.system<AutoPlayer>(). Runs before the input system folds the frame.
@@ -15,6 +16,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
+#include "flow/BotPanelTactics.h"
 
 namespace engine {
 class RectTransform;
@@ -65,6 +67,11 @@ private:
     bool playResult();
     bool playUpgrade();
     bool playDefeat();
+    bool playRate();
+    bool playTutor();
+    bool playOption();
+    // Carries out a panel move; false for None.
+    bool follow(const BotPanelTactics::Move& move, const char* activity);
     void fight();
     Target chooseTarget(const Player& player) const;
     Target nearestEnemy(const Player& player, const std::vector<Enemy*>& enemies) const;

@@ -6,6 +6,9 @@
 #include "engine/widgets/RectTransform.h"
 #include "flow/DataManager.h"
 #include "ui/PanelDead.h"
+#include "ui/PanelOption.h"
+#include "ui/PanelRate.h"
+#include "ui/PanelTutor.h"
 #include "ui/PanelUpgrade.h"
 
 namespace game {
@@ -21,6 +24,19 @@ engine::RectTransform* pressable(const engine::Button* button) {
 }
 
 BotPanelTactics::Move tap(engine::RectTransform* widget) { return {BotPanelTactics::Action::Tap, widget}; }
+
+// The pressable button under `root` that calls `method` on `panel`, or null.
+engine::RectTransform* boundButton(const engine::GameObject& root, const engine::Component* panel, const char* method) {
+    for (const engine::Button* b : root.getComponentsInChildren<engine::Button>(false))
+        if (b->onClick.method == method && b->onClick.target.get() == panel)
+            if (engine::RectTransform* widget = pressable(b)) return widget;
+    return nullptr;
+}
+
+template <class Panel> const Panel* shownPanel(const engine::Scene& scene) {
+    const Panel* panel = scene.findComponent<Panel>();
+    return shown(panel) ? panel : nullptr;
+}
 
 }  // namespace
 
@@ -48,9 +64,32 @@ BotPanelTactics::Move BotPanelTactics::onDefeat(const engine::Scene& scene) {
         for (const engine::Button* offer : {panel->btnRevive.get(), panel->btnReviveAttack.get(), panel->btnReviveDefense.get()})
             if (engine::RectTransform* widget = pressable(offer)) return tap(widget);
     // The restart button: the one on the window bound to the panel's restart.
-    for (const engine::Button* b : panel->mainWindow->getComponentsInChildren<engine::Button>(false))
-        if (b->onClick.method == "restart" && b->onClick.target.get() == panel)
-            if (engine::RectTransform* widget = pressable(b)) return tap(widget);
+    if (engine::RectTransform* widget = boundButton(*panel->mainWindow, panel, "restart")) return tap(widget);
+    return {Action::Wait, nullptr};
+}
+
+BotPanelTactics::Move BotPanelTactics::onRate(const engine::Scene& scene) {
+    const PanelRate* panel = shownPanel<PanelRate>(scene);
+    if (!panel) return {};
+    if (!panel->mainWindow || !panel->mainWindow->activeInHierarchy()) return {Action::Wait, nullptr};
+    const DataManager* data = DataManager::instance.get();
+    const bool rate = data && data->getStage() >= rateFromStage;
+    if (engine::RectTransform* widget = boundButton(*panel->mainWindow, panel, rate ? "requestShowMarket" : "closePanel"))
+        return tap(widget);
+    return {Action::Wait, nullptr};
+}
+
+BotPanelTactics::Move BotPanelTactics::onTutor(const engine::Scene& scene) {
+    const PanelTutor* panel = shownPanel<PanelTutor>(scene);
+    if (!panel) return {};
+    if (engine::RectTransform* widget = boundButton(*panel->gameObject(), panel, "panelClose")) return tap(widget);
+    return {};
+}
+
+BotPanelTactics::Move BotPanelTactics::onOption(const engine::Scene& scene) {
+    const PanelOption* panel = shownPanel<PanelOption>(scene);
+    if (!panel) return {};
+    if (engine::RectTransform* widget = boundButton(*panel->gameObject(), panel, "panelClose")) return tap(widget);
     return {Action::Wait, nullptr};
 }
 

@@ -5,6 +5,10 @@
 //            do once neither row can be bought, so the bot walks on and the panel closes behind it.
 //   defeat:  wait while the window is hidden; then press the offered revive, and restart once the
 //            message line says that no video is left.
+//   rating:  wait while the window is hidden; then "later" before stage 5, "rate" from stage 5 on.
+//   tutorial: a page that waits for a touch is closed with its close button; a page that closes by
+//            itself is left alone (None), and the bot plays on through it.
+//   options: closed with its close button.
 // The bot itself (AutoPlayer) turns a Tap into a finger tap on the widget's centre.
 namespace engine {
 class Scene;
@@ -26,6 +30,15 @@ public:
     static Move onUpgrade(const engine::Scene& scene);
     // None when no defeat panel is open.
     static Move onDefeat(const engine::Scene& scene);
+    // None when no rating prompt is open.
+    static Move onRate(const engine::Scene& scene);
+    // None when no tutorial page waits for a touch.
+    static Move onTutor(const engine::Scene& scene);
+    // None when no options panel is open.
+    static Move onOption(const engine::Scene& scene);
+
+    // The stage from which the bot answers the rating prompt with "rate" instead of "later".
+    static constexpr int rateFromStage = 5;
 };
 
 }  // namespace game

@@ -1,15 +1,12 @@
 #include "stage/StagePanels.h"
 
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Registry.h"
+#include "ui/PanelRate.h"
+#include "ui/PanelTutor.h"
 #include "ui/UIManager.h"
 #if __has_include("ui/PanelUpgrade.h")
 #include "ui/PanelUpgrade.h"
 #define KNOCKOUT_HAS_PANEL_UPGRADE 1
-#endif
-#if __has_include("ui/PanelRate.h")
-#include "ui/PanelRate.h"
-#define KNOCKOUT_HAS_PANEL_RATE 1
 #endif
 #if __has_include("ui/PanelRandomWeapon.h")
 #include "ui/PanelRandomWeapon.h"
@@ -20,17 +17,6 @@ namespace game {
 namespace {
 
 UIManager* ui() { return UIManager::instance.get(); }
-
-// Sets an int field of a component through its reflected field list (the tutorial panel's page).
-void setReflectedInt(engine::Component& c, const char* field, int value) {
-    const engine::TypeInfo* type = c.typeInfo();
-    if (!type) return;
-    const engine::FieldInfo* f = type->fields().field(field);
-    if (!f) return;
-    engine::ReadContext ctx;
-    ctx.file = "tutorial page";
-    f->read(type->self(&c), engine::Json(value), ctx);
-}
 
 }  // namespace
 
@@ -49,12 +35,8 @@ void StagePanels::closeUpgrade() {
 }
 
 bool StagePanels::openRate(bool forceOpen) {
-#ifdef KNOCKOUT_HAS_PANEL_RATE
     if (UIManager* u = ui())
         if (PanelRate* p = u->panelRate.get()) return p->openPanel(forceOpen);
-#else
-    (void)forceOpen;
-#endif
     return false;
 }
 
@@ -72,9 +54,9 @@ bool StagePanels::tutorExists() {
 
 void StagePanels::openTutor(int tutorIndex) {
     UIManager* u = ui();
-    PanelBase* tutor = u ? u->panelTutor.get() : nullptr;
+    PanelTutor* tutor = u ? u->panelTutor.get() : nullptr;
     if (!tutor) return;
-    setReflectedInt(*tutor, "tutorIndex", tutorIndex);
+    tutor->tutorIndex = tutorIndex;
     tutor->panelOpen();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The panels the stage triggers open, reached through UIManager::instance. Panels of features that a
-// build may lack (upgrade, rating, random weapon, tutorial, next-weapon viewer) are tested for and
-// skipped when absent; a missing rating panel counts as "did not open".
+// The panels the stage triggers open, reached through UIManager::instance. A panel the scene lacks
+// (the tutorial panel may be destroyed) is tested for and skipped; a missing rating panel counts as
+// "did not open".
 namespace game {
 
 class StagePanels {

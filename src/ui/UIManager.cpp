@@ -17,10 +17,6 @@
 #include "ui/PanelRandomWeapon.h"
 #define KNOCKOUT_HAS_PANEL_RANDOM_WEAPON 1
 #endif
-#if __has_include("ui/PanelRate.h")
-#include "ui/PanelRate.h"
-#define KNOCKOUT_HAS_PANEL_RATE 1
-#endif
 
 namespace game {
 
@@ -34,7 +30,10 @@ void UIManager::reflect(engine::Reflector<UIManager>& r) {
         .field("panelDead", &UIManager::panelDead)
         .field("panelResult", &UIManager::panelResult)
         .field("panelFade", &UIManager::panelFade)
-        .method("destroyTutorPanel", &UIManager::destroyTutorPanel);
+        .field("panelRate", &UIManager::panelRate)
+        .field("panelOption", &UIManager::panelOption)
+        .method("destroyTutorPanel", &UIManager::destroyTutorPanel)
+        .method("openOptions", &UIManager::openOptions);
 #ifdef KNOCKOUT_HAS_PANEL_SKIN
     r.field("panelSkin", &UIManager::panelSkin);
 #endif
@@ -43,9 +42,6 @@ void UIManager::reflect(engine::Reflector<UIManager>& r) {
 #endif
 #ifdef KNOCKOUT_HAS_PANEL_RANDOM_WEAPON
     r.field("panelRandomWeapon", &UIManager::panelRandomWeapon);
-#endif
-#ifdef KNOCKOUT_HAS_PANEL_RATE
-    r.field("panelRate", &UIManager::panelRate);
 #endif
 }
 
@@ -61,7 +57,11 @@ void UIManager::update() {
 }
 
 void UIManager::destroyTutorPanel() {
-    if (PanelBase* tutor = panelTutor.get()) scene()->destroy(tutor->gameObject());
+    if (PanelTutor* tutor = panelTutor.get()) scene()->destroy(tutor->gameObject());
+}
+
+void UIManager::openOptions() {
+    if (PanelOption* options = panelOption.get()) options->panelOpen();
 }
 
 }  // namespace game

@@ -12,7 +12,10 @@
 #include "ui/PanelBase.h"
 #include "ui/PanelDead.h"
 #include "ui/PanelFade.h"
+#include "ui/PanelOption.h"
+#include "ui/PanelRate.h"
 #include "ui/PanelResult.h"
+#include "ui/PanelTutor.h"
 #include "ui/PanelUI.h"
 #include "ui/PanelUpgrade.h"
 
@@ -23,7 +26,6 @@ class PanelSkin;
 class PanelWeapon;
 class PanelRandomWeapon;
 class PanelDead;
-class PanelRate;
 class PanelResult;
 
 class UIManager : public engine::Component {
@@ -33,8 +35,7 @@ public:
     engine::Ref<engine::RectTransform> textRoot;
     engine::Ref<PanelUI> panelUI;
     engine::Ref<PanelUpgrade> panleUpgrade;
-    // The tutorial panel derives from PanelBase.
-    engine::Ref<PanelBase> panelTutor;
+    engine::Ref<PanelTutor> panelTutor;
     engine::Ref<PanelSkin> panelSkin;
     engine::Ref<PanelWeapon> panelWeapon;
     engine::Ref<PanelRandomWeapon> panelRandomWeapon;
@@ -42,12 +43,16 @@ public:
     engine::Ref<PanelRate> panelRate;
     engine::Ref<PanelResult> panelResult;
     engine::Ref<PanelFade> panelFade;
+    // The options panel, opened by the HUD's gear button and by code through openOptions().
+    engine::Ref<PanelOption> panelOption;
 
     // Lists the panels whose classes are in the build.
     static void reflect(engine::Reflector<UIManager>& r);
 
     // Destroys the tutorial panel's object if it still exists.
     void destroyTutorPanel();
+    // Opens the options panel, if the scene has one.
+    void openOptions();
 
     void awake() override;
     void update() override;

@@ -1,5 +1,9 @@
 #include "engine/device/Device.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include <SDL.h>
 
 #include "engine/core/Log.h"
@@ -39,10 +43,27 @@ void Device::setLanguageOverride(const std::string& code) { state().languageOver
 bool Device::isEditor() { return state().editor; }
 void Device::setEditor(bool editor) { state().editor = editor; }
 
-void Device::openURL(const std::string& url) {
+bool Device::isWebAddress(const std::string& url) {
+    auto startsWith = [&url](std::string_view scheme) {
+        if (url.size() <= scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) return false;
+    // One argument for the browser launcher: no spaces or control characters inside.
+    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
+}
+
+bool Device::openURL(const std::string& url) {
+    if (!isWebAddress(url)) {
+        logWarn("not opening {:?}: only http and https addresses are opened", url);
+        return false;
+    }
     state().lastURL = url;
     logInfo("open URL {}", url);
     if (state().openURL) state().openURL(url);
+    return true;
 }
 const std::string& Device::lastOpenedURL() { return state().lastURL; }
 

@@ -17,7 +17,11 @@ public:
     // True while a single stage template is played directly (--test-stage).
     static bool isEditor();
     static void setEditor(bool editor);
-    static void openURL(const std::string& url);
+    // Opens a web page (http or https) in the system's browser; any other address is logged and
+    // refused. True when the address was handed on.
+    static bool openURL(const std::string& url);
+    static bool isWebAddress(const std::string& url);
+    // The last address handed on ("" if none).
     static const std::string& lastOpenedURL();
     static void quit();
     static bool quitRequested();

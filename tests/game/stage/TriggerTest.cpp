@@ -1,6 +1,8 @@
 // The stage triggers through real trigger volumes and a real player walking into them.
 #include "StageFixture.h"
 
+#include <tuple>
+
 #include "combat/GxAnimationEvent.h"
 #include "combat/GxAnimationEventGroup.h"
 #include "engine/physics/BoxCollider.h"
@@ -8,6 +10,8 @@
 #include "stage/CheckPoint.h"
 #include "stage/OutCheck.h"
 #include "stage/ShowTutor.h"
+#include "ui/PanelRate.h"
+#include "ui/PanelTutor.h"
 #include "ui/PanelUpgrade.h"
 
 namespace stage_test {
@@ -40,8 +44,8 @@ protected:
 };
 
 TEST_F(Triggers, CheckPointOffersByStoredStage) {
-    // The upgrade panel is the real one; the rating and random-weapon panels are not part of this
-    // build, so the rating prompt never opens on its own timing.
+    // The upgrade panel is the real one; this scene has no rating or random-weapon panel, so the
+    // rating prompt never opens on its own timing.
     auto* ui = scene.createObject("UI")->addComponent<game::UIManager>();
     engine::GameObject* upgradeObject = scene.createObject("PanelUpgrade");
     upgradeObject->setActive(false);
@@ -80,6 +84,52 @@ TEST_F(Triggers, CheckPointOffersByStoredStage) {
     }
 }
 
+TEST_F(Triggers, TheRatingPromptTakesTheCheckPointOnlyWhenItOpens) {
+    // The real rating prompt, just postponed, so only a forced entry can open it for three seconds.
+    auto* ui = scene.createObject("UI")->addComponent<game::UIManager>();
+    engine::GameObject* upgradeObject = scene.createObject("PanelUpgrade");
+    upgradeObject->setActive(false);
+    ui->panleUpgrade = upgradeObject->addComponent<game::PanelUpgrade>();
+    game::PanelRate* rate = spawn("templates/ui/panel_rate")->getComponent<game::PanelRate>();
+    ui->panelRate = rate;
+    // What one entry showed: the offer, whether the prompt opened, whether the upgrade panel did.
+    using Shown = std::tuple<Offer, bool, bool>;
+    auto enter = [&](game::CheckPoint* cp) {
+        cp->lastOffer = Offer::None;
+        walkTo(Vector3(0, 0, 0));
+        const Shown shown{cp->lastOffer, rate->gameObject()->activeSelf(), upgradeObject->activeSelf()};
+        walkTo(Vector3(0, 0, -10));
+        if (std::get<1>(shown)) rate->closePanel();  // "later"
+        return shown;
+    };
+
+    setStoredStage(5);
+    game::CheckPoint* cp = checkpoint();
+    cp->showRandomWeapon = false;
+    rate->closePanel();
+    EXPECT_EQ(enter(cp), Shown(Offer::Rate, true, false)) << "forced at the first entry, the delay notwithstanding";
+    EXPECT_EQ(enter(cp), Shown(Offer::Upgrade, false, true)) << "not forced again: the prompt waits, the upgrade panel opens";
+    runSeconds(3.2);
+    EXPECT_EQ(enter(cp), Shown(Offer::Rate, true, false)) << "from stage 4 on, on its own timing";
+    scene.destroy(cp->gameObject());
+    run(1);
+
+    // Once rated, stage 5 still asks the prompt at the first entry (which opens nothing), then the
+    // checkpoint offers the upgrade panel; stage 4 offers it at once.
+    rate->rateDone();
+    runSeconds(3.2);
+    cp = checkpoint();
+    cp->showRandomWeapon = false;
+    EXPECT_EQ(enter(cp), Shown(Offer::Rate, false, false));
+    EXPECT_EQ(enter(cp), Shown(Offer::Upgrade, false, true));
+    scene.destroy(cp->gameObject());
+    run(1);
+    setStoredStage(4);
+    cp = checkpoint();
+    cp->showRandomWeapon = false;
+    EXPECT_EQ(enter(cp), Shown(Offer::Upgrade, false, true));
+}
+
 TEST_F(Triggers, CheckPointRollsTheRandomWeaponOnceWhenCreated) {
     // Stage 1 never offers it; from stage 2 on it is offered a little over half the time.
     setStoredStage(1);
@@ -106,7 +156,7 @@ TEST_F(Triggers, TutorialTriggerOpensItsPageOnceOrEveryTime) {
     auto* ui = scene.createObject("UI")->addComponent<game::UIManager>();
     engine::GameObject* panel = scene.createObject("PanelTutor");
     panel->setActive(false);
-    ui->panelTutor = panel->addComponent<game::PanelBase>();
+    ui->panelTutor = panel->addComponent<game::PanelTutor>();
     for (bool once : {true, false}) {
         SCOPED_TRACE(once ? "once" : "every time");
         engine::GameObject* o = spawn("templates/stage/tutor_trigger");

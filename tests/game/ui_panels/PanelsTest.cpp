@@ -105,7 +105,7 @@ TEST_F(PanelsTest, DestroyTutorPanelTwiceIsHarmless) {
     GameObject* root = scene.createObject("UI");
     auto* ui = root->addComponent<UIManager>();
     GameObject* tutor = scene.createObject("Tutor");
-    ui->panelTutor = tutor->addComponent<JournalPanel>();
+    ui->panelTutor = tutor->addComponent<PanelTutor>();
     Ref<GameObject> tutorRef = tutor;
     ui->destroyTutorPanel();
     step();
