@@ -266,6 +266,19 @@ TEST_F(SmallPanelsTest, TheRatingPromptWaitsItsTermAndShowsItsWindowAfterOneSeco
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(SmallPanelsTest, ThePromptsTermRunsFromTheCreationOfThePanel) {
+    pumpSeconds(10);
+    std::string error;
+    GameObject* proto = engine::TemplateStore::get("templates/ui/panel_rate", &error);
+    ASSERT_NE(proto, nullptr) << error;
+    auto* late = scene.instantiate(*proto, engine::Vector3(0.0f), engine::Quaternion(1, 0, 0, 0))->getComponent<game::PanelRate>();
+    EXPECT_NEAR(late->lastShow, engine::Time::time(), 0.02);
+    EXPECT_FALSE(late->openPanel(false)) << "created just now";
+    EXPECT_TRUE(rate->openPanel(false)) << "created ten seconds ago";
+    pumpSeconds(3.1);
+    EXPECT_TRUE(late->openPanel(false));
+}
+
 TEST_F(SmallPanelsTest, RatingOpensTheStorePageStoresIsrateAndNeverOpensAgain) {
     ASSERT_TRUE(rate->openPanel(true));
     pumpSeconds(1.2);
