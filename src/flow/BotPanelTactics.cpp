@@ -1,5 +1,6 @@
 #include "flow/BotPanelTactics.h"
 
+#include "engine/core/Settings.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/Button.h"
@@ -38,11 +39,15 @@ template <class Panel> const Panel* shownPanel(const engine::Scene& scene) {
     return shown(panel) ? panel : nullptr;
 }
 
+// The "nobuy" policy (--bot-policy) plays a player who never raises a level: no purchase and no
+// revive that grants a level.
+bool buysLevels() { return engine::Settings::get("botPolicy", "buy") != "nobuy"; }
+
 }  // namespace
 
 BotPanelTactics::Move BotPanelTactics::onUpgrade(const engine::Scene& scene) {
     const PanelUpgrade* panel = scene.findComponent<PanelUpgrade>();
-    if (!panel) return {};
+    if (!panel || !buysLevels()) return {};
     engine::RectTransform* attack = pressable(panel->btnAttackUp.get());
     engine::RectTransform* defense = pressable(panel->btnDefenseUp.get());
     if (attack && defense) {
@@ -62,7 +67,8 @@ BotPanelTactics::Move BotPanelTactics::onDefeat(const engine::Scene& scene) {
     const bool noVideo = panel->testMsg && panel->testMsg->getText() == PanelDead::noVideoMessage;
     if (!noVideo)
         for (const engine::Button* offer : {panel->btnRevive.get(), panel->btnReviveAttack.get(), panel->btnReviveDefense.get()})
-            if (engine::RectTransform* widget = pressable(offer)) return tap(widget);
+            if (offer == panel->btnRevive.get() || buysLevels())
+                if (engine::RectTransform* widget = pressable(offer)) return tap(widget);
     // The restart button: the one on the window bound to the panel's restart.
     if (engine::RectTransform* widget = boundButton(*panel->mainWindow, panel, "restart")) return tap(widget);
     return {Action::Wait, nullptr};

@@ -9,6 +9,8 @@
 //   tutorial: a page that waits for a touch is closed with its close button; a page that closes by
 //            itself is left alone (None), and the bot plays on through it.
 //   options: closed with its close button.
+// Under the setting "botPolicy" = "nobuy" (--bot-policy nobuy) it never buys a level and takes only
+// the plain revive, so a run shows how far a player gets without upgrades.
 // The bot itself (AutoPlayer) turns a Tap into a finger tap on the widget's centre.
 namespace engine {
 class Scene;

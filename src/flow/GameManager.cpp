@@ -24,6 +24,7 @@
 #include "feedback/VibManager.h"
 #include "flow/DataManager.h"
 #include "flow/PlayData.h"
+#include "flow/StageReport.h"
 #include "services/GxAnalytics.h"
 #include "services/GxLeaderboard.h"
 #include "services/PrimaryAds.h"
@@ -239,6 +240,8 @@ void GameManager::OnLevelInit() {
         if (panelUI) panelUI->setStageGauge(per);
     };
     placePlayer();
+    if (PlayData::gameMode == PlayData::GameMode::Stage)
+        StageReport::stageStarted(n, *curStage, data()->getAttack(), data()->getDefense());
     if (PanelUI* h = hud()) h->setStage(n);
     if (uiManager && uiManager->panelFade) uiManager->panelFade->open();
     PlayData::takenCoin = 0;
@@ -345,6 +348,7 @@ void GameManager::placePlayer() {
 
 void GameManager::OnPlayerDead() {
     ++figures().deaths;
+    if (PlayData::gameMode == PlayData::GameMode::Stage) StageReport::playerDied(storedStage());
     reportProgress();
     if (!uiManager) return;
     if (PlayData::gameMode == PlayData::GameMode::TimeAttack) {
@@ -362,6 +366,7 @@ void GameManager::stageFinish() { startRoutine("OnDanceScene", OnDanceScene()); 
 
 Routine GameManager::OnDanceScene() {
     const int n = storedStage();
+    if (PlayData::gameMode == PlayData::GameMode::Stage) StageReport::stageCleared(n, scene()->clock().time);
     if (PlayData::isRandomWeapon) {
         if (weaponChanger) weaponChanger->changeWeapon(data()->getWeapon(), true);
         PlayData::isRandomWeapon = false;

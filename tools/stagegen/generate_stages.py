@@ -133,8 +133,13 @@ def pick_kinds(rng, available, favour_newest):
 
 def fight_from_rules(rng, rules, n, last, fights):
     e = need(rules, "enemies", "rules")
+    boss = need(rules, "boss", "rules")
+    boss_fight = last and n % boss["every"] == 0
     count = e["base"] + n // e["perStages"] + rng.randint(-e["jitter"], e["jitter"])
     count = max(2, min(e["max"], count))
+    if boss_fight:
+        # The boss comes with an escort on top of the usual crowd: boss stages are a step up.
+        count += int(boss.get("escort", 0))
     kinds, newest_from = kinds_for(rules, n)
     section = {"type": "fight", "kinds": pick_kinds(rng, kinds, n - newest_from < rules["favourNewestFor"])}
     rnd = need(rules, "random", "rules")
@@ -148,9 +153,9 @@ def fight_from_rules(rng, rules, n, last, fights):
         section.update(placement="straight", cols=cols, rows=rows, term=round(rng.uniform(*rules["term"]), 1))
     sp = need(rules, "specials", "rules")
     if n >= sp["from"] and rng.random() < sp["chance"]:
-        section["special"] = {"kind": sp["kind"], "count": 1 + n // sp["countPerStages"]}
-    boss = need(rules, "boss", "rules")
-    if last and n % boss["every"] == 0:
+        count = 1 + n // sp["countPerStages"]
+        section["special"] = {"kind": sp["kind"], "count": min(count, int(sp.get("maxCount", count)))}
+    if boss_fight:
         kind = boss["kinds"][(n // boss["every"] - 1) % len(boss["kinds"])]
         bcount = 1
         for from_stage, c in sorted(((int(k), v) for k, v in boss.get("countFrom", {}).items())):

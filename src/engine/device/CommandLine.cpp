@@ -10,7 +10,7 @@ namespace engine {
 
 int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& error) {
     CLI::App cli{"Knockout Run"};
-    std::string dataDir, contentDir, archiveDir, lang, ads = "always", script, testStage, mode;
+    std::string dataDir, contentDir, archiveDir, lang, ads = "always", script, testStage, mode, botPolicy = "buy";
     int stage = 0;
     bool autoplay = false, events = false;
     cli.add_flag("--headless", options.headless, "run without a window");
@@ -24,6 +24,8 @@ int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& er
     cli.add_option("--lang", lang, "language code overriding the system language");
     cli.add_option("--ads", ads, "ad fill: always, never or flaky")->check(CLI::IsMember({"always", "never", "flaky"}));
     cli.add_flag("--autoplay", autoplay, "a bot plays through touches");
+    cli.add_option("--bot-policy", botPolicy, "what the bot does with coins: buy (levels it can afford) or nobuy")
+        ->check(CLI::IsMember({"buy", "nobuy"}));
     cli.add_option("--stage", stage, "start at this stage number");
     cli.add_option("--mode", mode, "game mode: stage or timeattack")->check(CLI::IsMember({"stage", "timeattack"}));
     cli.add_option("--script", script, "JSON list of timed touches to replay");
@@ -50,6 +52,7 @@ int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& er
     }
     Settings::set("ads", ads);
     Settings::set("autoplay", autoplay ? "1" : "0");
+    Settings::set("botPolicy", botPolicy);
     Settings::set("headless", options.headless ? "1" : "0");
     Settings::set("seed", std::to_string(options.seed));
     if (stage > 0) Settings::set("stage", std::to_string(stage));

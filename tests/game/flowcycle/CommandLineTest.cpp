@@ -22,10 +22,12 @@ std::string runKnockout(const std::string& arguments) {
     return out;
 }
 
+// The summary is the last line that starts with '{' (it holds nested objects of its own).
 engine::Json lastJsonLine(const std::string& out) {
-    const size_t start = out.rfind('{');
+    size_t start = out.rfind("\n{");
+    start = start == std::string::npos ? (out.rfind('{', 0) == 0 ? 0 : std::string::npos) : start + 1;
     if (start == std::string::npos) return {};
-    return engine::Json::parse(out.substr(start), nullptr, false);
+    return engine::Json::parse(out.substr(start, out.find('\n', start) - start), nullptr, false);
 }
 
 TEST(CommandLine, AutoplayRunPrintsStageClearedCoinsAndDeathsTheSameForTheSameSeed) {

@@ -149,3 +149,36 @@ TEST_F(PlaySceneTest, WithNoVideoTheBotRestartsAndTheStoredWeaponComesBack) {
 }
 
 }  // namespace
+
+// The difficulty report's "nobuy" player: coins pile up, no level is bought, and the run's per-stage
+// figures count the stage's enemies and the death in it.
+TEST_F(PlaySceneTest, TheNobuyBotBuysNothingAndTheStageReportCountsItsDeath) {
+    Settings::set("ads", "never");
+    Settings::set("botPolicy", "nobuy");
+    services.restartServices();
+    RunSummary::fields().erase("stages");
+    storeProgress(2, 1000);
+    startGame();
+    bool upgradeSeen = false;
+    run(60 * 40, [&] {
+        upgradeSeen = upgradeSeen || shown(upgrade());
+        return upgradeSeen && !shown(upgrade());
+    });
+    Settings::set("botPolicy", "buy");
+    EXPECT_TRUE(upgradeSeen) << "the bot walked through a checkpoint";
+    EXPECT_EQ(Prefs::getInt("attack"), 0);
+    EXPECT_EQ(Prefs::getInt("defense"), 0);
+    EXPECT_GE(Prefs::getInt("coin"), 1000);
+
+    const nlohmann::json& stage = RunSummary::fields()["stages"]["2"];
+    Stage* current = GameManager::instance->curStage.get();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(stage.value("enemies", 0), current->totalEnemyCount);
+    EXPECT_GT(stage.value("enemyHP", 0.0), 0.0);
+    EXPECT_EQ(stage.value("attack", -1), 0);
+    EXPECT_EQ(stage.value("deaths", -1), 0);
+    killPlayer();
+    ASSERT_TRUE(run(60 * 30, [&] { return shown(dead()); }));
+    EXPECT_EQ(RunSummary::fields()["stages"]["2"].value("deaths", 0), 1);
+    EXPECT_FALSE(RunSummary::fields()["stages"].contains("3"));
+}
