@@ -290,6 +290,18 @@ def charge_fx():
          "components": [dict(EFFECTS["power_flash"]["components"][0], destroyOnFinish=False, playOnAwake=False)]},
         {"name": "ChargeFullFX", "position": [0, 0.8, 0],
          "components": [dict(PARTICLE_LOOP, startColor="#ffe070d0", endColor="#ffe07000", rateOverTime=36)]},
+        # The charge meter on the ground and the release burst that grows with the charge.
+        {"name": "ChargeRing", "position": [0, 0.03, 0],
+         "components": [{"type": "ChargeRing", "charge": "#:PowerCharge", "master": "#:Player", "segmentCount": 16,
+                         "radius": 0.85, "thickness": 0.12, "emptyColor": [0.12, 0.12, 0.18, 0.6],
+                         "fillColor": [1.0, 0.7, 0.15, 1.0], "fullColor": [1.0, 0.9, 0.4, 1.0], "flashPeriod": 0.2,
+                         "releaseBurst": "#ReleaseFX:ParticleSystem", "minBurst": 4, "maxBurst": 48,
+                         "releaseSound": snd("charge_release", 0.9)}]},
+        {"name": "ReleaseFX", "position": [0, 0.3, 0],
+         "components": [dict(PARTICLE_LOOP, looping=False, rateOverTime=0, startColor="#fff0a0ff",
+                             endColor="#ff802000", startSpeed=[3, 7], startSize=[0.15, 0.35],
+                             startLifetime=[0.25, 0.5], shape="hemisphere", shapeRadius=0.3, drag=2.5,
+                             maxParticles=64)]},
     ]
 
 

@@ -1,7 +1,12 @@
 // The player through the engine's touch model: tap, drag and release, touches over the interface,
 // the power charge, the combo power, death and revive, skins and weapons.
+#include <array>
+#include <cmath>
+#include <set>
+
 #include "CombatFixture.h"
 #include "combat/AddedPower.h"
+#include "combat/ChargeRing.h"
 #include "combat/MeshBlink.h"
 #include "combat/PowerCharge.h"
 #include "combat/WeaponEvent.h"
@@ -152,6 +157,76 @@ TEST_F(PlayerTest, AFullChargeMakesTheNextAttackThePowerAttack) {
     EXPECT_EQ(player->ani->getInteger("attackType"), player->weaponData.weaponGroups[0].power.aniIndex);
     EXPECT_FALSE(charge->isFull);
     ASSERT_TRUE(runUntil([&] { return player->ani->currentStateIs("Base Layer.Fist_Power"); }, 1));
+}
+
+TEST_F(PlayerTest, TheChargeRingFillsWithTheChargeFlashesWhenFullAndTheReleaseGrowsWithIt) {
+    game::PowerCharge* charge = player->powerCharge.get();
+    game::ChargeRing* ring = player->gameObject()->getComponentInChildren<game::ChargeRing>();
+    ASSERT_NE(ring, nullptr);
+    const int n = ring->segmentTotal();
+    ASSERT_GE(n, 8);
+    EXPECT_EQ(ring->litSegments(), 0) << "nothing shows before a charge";
+    auto drag = [&](int frames) {
+        for (int i = 0; i < frames && !charge->isFull; ++i) {
+            finger->moveTo({300.0f + static_cast<float>(i % 2), 500});
+            run(1);
+        }
+    };
+    finger->press({270, 500});
+    run(1);
+    drag(12);
+    const float part = charge->curPower / charge->maxPower;
+    ASSERT_GT(part, 0.1f);
+    ASSERT_LT(part, 0.7f);
+    EXPECT_FLOAT_EQ(ring->shownFraction(), part);
+    EXPECT_EQ(ring->litSegments(), static_cast<int>(std::ceil(part * static_cast<float>(n))));
+    EXPECT_EQ(ring->segmentColor(0), ring->fillColor);
+    EXPECT_EQ(ring->segmentColor(n - 1), ring->emptyColor);
+    EXPECT_FALSE(ring->flashing());
+
+    // A hit costs the charge without a release.
+    player->takeDamage(hit(1), {0, 0, 1});
+    run(1);
+    EXPECT_EQ(ring->litSegments(), 0);
+    EXPECT_EQ(ring->releases(), 0);
+    finger->release();
+    ASSERT_TRUE(runUntil([&] { return player->curState == State::Decision; }, 3));
+
+    // A part charge released by an attack.
+    finger->press({270, 500});
+    run(1);
+    drag(12);
+    const float second = ring->shownFraction();
+    finger->release();
+    run(1);
+    ASSERT_EQ(ring->releases(), 1);
+    const int partBurst = ring->lastReleaseBurst();
+    const float partVolume = ring->lastReleaseVolume();
+    EXPECT_EQ(partBurst, ring->minBurst + static_cast<int>(std::lround((ring->maxBurst - ring->minBurst) * second)));
+    ASSERT_TRUE(runUntil([&] { return player->curState == State::Decision; }, 3));
+
+    // A full charge: every segment lit, flashing between two colours, and the largest release.
+    finger->press({270, 500});
+    run(1);
+    drag(120);
+    ASSERT_TRUE(charge->isFull);
+    run(1);
+    EXPECT_EQ(ring->litSegments(), n);
+    EXPECT_TRUE(ring->flashing());
+    std::set<std::array<float, 4>> colours;
+    for (int i = 0; i < 30; ++i) {
+        run(1);
+        const engine::Color c = ring->segmentColor(0);
+        colours.insert({c.r, c.g, c.b, c.a});
+    }
+    EXPECT_EQ(colours.size(), 2u) << "the full ring flashes";
+    finger->release();
+    run(1);
+    ASSERT_EQ(ring->releases(), 2);
+    EXPECT_EQ(ring->lastReleaseBurst(), ring->maxBurst);
+    EXPECT_GT(ring->lastReleaseBurst(), partBurst);
+    EXPECT_GT(ring->lastReleaseVolume(), partVolume);
+    EXPECT_EQ(ring->litSegments(), 0);
 }
 
 TEST_F(PlayerTest, ReleasingWhileStaggeredDoesNotAttackAndTheDragDirectionStays) {
