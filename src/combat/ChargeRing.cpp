@@ -69,14 +69,14 @@ void ChargeRing::paint(float f, bool full) {
     }
     const int n = static_cast<int>(segments_.size());
     lit_ = full ? n : std::min(n, static_cast<int>(std::ceil(f * static_cast<float>(n))));
-    // While full the whole ring pulses between the full colour and white.
+    // While full the whole ring pulses between the full colour and the flash colour.
     const double t = engine::Time::time();
     flashing_ = full;
     const bool bright = full && std::fmod(t, static_cast<double>(flashPeriod)) < flashPeriod * 0.5;
     for (int i = 0; i < n; ++i) {
         engine::Material m = segments_[static_cast<size_t>(i)]->getMaterial();
         if (full) {
-            m.color = bright ? engine::Color(1.0f) : fullColor;
+            m.color = bright ? flashColor : fullColor;
         } else {
             m.color = i < lit_ ? fillColor : emptyColor;
         }

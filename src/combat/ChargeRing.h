@@ -29,6 +29,7 @@ public:
     engine::Color emptyColor{0.15f, 0.15f, 0.2f, 0.55f};
     engine::Color fillColor{1.0f, 0.75f, 0.2f, 1.0f};
     engine::Color fullColor{1.0f, 0.95f, 0.55f, 1.0f};
+    engine::Color flashColor{1.0f, 1.0f, 1.0f, 1.0f};
     // Seconds of one flash cycle while full.
     float flashPeriod = 0.2f;
     // Sparks of the release: minBurst at the smallest charge up to maxBurst at a full one.
@@ -46,6 +47,7 @@ public:
             .field("emptyColor", &ChargeRing::emptyColor)
             .field("fillColor", &ChargeRing::fillColor)
             .field("fullColor", &ChargeRing::fullColor)
+            .field("flashColor", &ChargeRing::flashColor)
             .field("flashPeriod", &ChargeRing::flashPeriod)
             .field("releaseBurst", &ChargeRing::releaseBurst)
             .field("minBurst", &ChargeRing::minBurst)

@@ -71,6 +71,12 @@ void GxCam::eventFinish() {
     camObj->transform().setLocalPosition(Vector3(0.0f));
 }
 
+void GxCam::eventCancel() {
+    stopRoutine("OnEventTime");
+    isEvent = false;
+    eventFinish();
+}
+
 void GxCam::setPosition(Vector3 newPos) { transform().setPosition(newPos + offset); }
 
 engine::Routine GxCam::OnShake() {

@@ -60,6 +60,9 @@ public:
     void zoomin();
     void eventBegin(engine::Vector3 _target, engine::Vector3 _goal);
     void eventFinish();
+    // Ends a running event shot where it is and puts the camera back at rest (a boss entrance cut
+    // short); eventVel is kept as for any other shot.
+    void eventCancel();
     void setPosition(engine::Vector3 newPos);
     void setState(State newState) { curState = newState; }
     void setForward(engine::Vector3 f) { forward = f; }

@@ -293,8 +293,9 @@ def charge_fx():
         # The charge meter on the ground and the release burst that grows with the charge.
         {"name": "ChargeRing", "position": [0, 0.03, 0],
          "components": [{"type": "ChargeRing", "charge": "#:PowerCharge", "master": "#:Player", "segmentCount": 16,
-                         "radius": 0.85, "thickness": 0.12, "emptyColor": [0.12, 0.12, 0.18, 0.6],
-                         "fillColor": [1.0, 0.7, 0.15, 1.0], "fullColor": [1.0, 0.9, 0.4, 1.0], "flashPeriod": 0.2,
+                         "radius": 0.85, "thickness": 0.16, "emptyColor": [0.12, 0.12, 0.18, 0.6],
+                         "fillColor": [1.0, 0.7, 0.15, 1.0], "fullColor": [1.0, 0.55, 0.1, 1.0], "flashColor": [1.0, 0.95, 0.6, 1.0],
+                         "flashPeriod": 0.24,
                          "releaseBurst": "#ReleaseFX:ParticleSystem", "minBurst": 4, "maxBurst": 48,
                          "releaseSound": snd("charge_release", 0.9)}]},
         {"name": "ReleaseFX", "position": [0, 0.3, 0],
@@ -491,6 +492,7 @@ def enemy_template(e):
              "aggressiveLevel": v["aggressive"], "attackRange": v["range"], "attackDelay": v["delay"],
              "curAttackIndex": 0, "coinCount": v["coins"], "footCollider": "#Foot:SphereCollider"},
             {"type": "RandomAttack", "index": e["randomAttackIndex"]},
+            *([{"type": "BossMark", "nameId": "boss_" + e["name"].lower(), "master": "#:Enemy"}] if boss else []),
         ],
         "children": [
             {"name": "Mesh", "children": [{"name": "Model", "template": model, "components": [

@@ -1,0 +1,102 @@
+// Pictures of the fight's feel for the documentation: a full charge ring, a boss entrance with its
+// bar, and a late stage's ground and palette. The bot plays headless up to the moment, then the
+// window renders that frame into <build>/screenshots/; skipped when no GL window can be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "combat/Player.h"
+#include "combat/PowerCharge.h"
+#include "engine/core/Random.h"
+#include "engine/device/Runner.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/Prefs.h"
+#include "engine/window/WindowLoop.h"
+#include "feedback/GxBossBar.h"
+#include "flow/AutoPlayer.h"
+#include "flow/GameManager.h"
+#include "flow/PlayData.h"
+#include "stage/Stage.h"
+#include "support/PlatformServices.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+class FeelScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");
+        Screen::reset();
+        Random::seed(3);
+        PlayData::resetForNewRun();
+        std::filesystem::create_directories(KNOCKOUT_BINARY_DIR "/screenshots");
+    }
+    void TearDown() override { PlayData::resetForNewRun(); }
+    // A returning player at `stage` with levels that carry the bot through it.
+    void startAt(int stage, int level) {
+        Prefs::setString("firstinit", "ok");
+        Prefs::setInt("stage", stage);
+        Prefs::setInt("coin", 0);
+        Prefs::setInt("attack", level);
+        Prefs::setInt("defense", level);
+        Prefs::setInt("skin", 0);
+        Prefs::setInt("weapon", 0);
+        scene.system<AutoPlayer>();
+        ASSERT_TRUE(scene.loadSceneNow("Loading"));
+    }
+    bool playUntil(const std::function<bool()>& moment, int maxFrames = 60 * 180) {
+        for (int i = 0; i < maxFrames && !moment(); ++i) {
+            scene.frame(1.0 / 60.0);
+            testing_support::PlatformServicesScope::pump(1.0 / 60.0);
+        }
+        return moment();
+    }
+    void shoot(const std::string& name) {
+        RunOptions options;
+        options.screenshot = std::string(KNOCKOUT_BINARY_DIR "/screenshots/") + name;
+        options.frames = 1;
+        const int code = runWindowed(scene, options);
+        if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
+        ASSERT_EQ(code, 0);
+        EXPECT_TRUE(std::filesystem::file_size(options.screenshot) > 10000);
+    }
+    bool stageRunning() const { return GameManager::instance && GameManager::instance->curStage && Player::instance; }
+    testing_support::PlatformServicesScope services;
+    Scene scene;
+};
+
+TEST_F(FeelScreenshotTest, AFullChargeRingBeforeTheGoldBox) {
+    startAt(1, 0);
+    // The bot charges a power attack for the gold box.
+    ASSERT_TRUE(playUntil([&] {
+        const Stage* stage = stageRunning() ? GameManager::instance->curStage.get() : nullptr;
+        return stage && stage->curEnemyCount <= 0 && Player::instance->powerCharge &&
+               Player::instance->powerCharge->isFull;
+    }));
+    playUntil([] { return false; }, 4);
+    shoot("charge-ring.png");
+}
+
+TEST_F(FeelScreenshotTest, ABossEntranceWithItsBar) {
+    startAt(10, 12);
+    ASSERT_TRUE(playUntil([&] { return GxBossBar::instance && GxBossBar::instance->entranceRunning(); }));
+    playUntil([] { return false; }, 40);
+    shoot("boss-entrance.png");
+}
+
+TEST_F(FeelScreenshotTest, ALateStageGroundAndPalette) {
+    startAt(95, 40);
+    ASSERT_TRUE(playUntil([&] { return stageRunning(); }));
+    const double start = scene.clock().time;
+    playUntil([&] { return scene.clock().time > start + 4.0; });
+    shoot("late-stage.png");
+}
+
+}  // namespace
