@@ -163,7 +163,7 @@ void Animator::rebind() {
         }
     }
     poseCurrent_.assign(slots_.size(), PoseSample{});
-    poseFading_.assign(slots_.size(), PoseSample{});
+    poseNext_.assign(slots_.size(), PoseSample{});
     poseFinal_.assign(slots_.size(), PoseSample{});
     posesOwnObject_ = false;
     for (const BoneSlot& slot : slots_)
@@ -285,6 +285,12 @@ const std::string& Animator::currentStateName() const {
     return bound_->states[static_cast<size_t>(s)].fullName;
 }
 
+const std::string& Animator::nextStateName() const {
+    const int s = playback_.next().state;
+    if (!bound_ || s < 0) return emptyString();
+    return bound_->states[static_cast<size_t>(s)].fullName;
+}
+
 float Animator::currentNormalizedTime() const { return playback_.current().normalized; }
 
 void Animator::onPlaybackEvent(const AnimationEvent& event) { pendingEvents_.push_back(&event); }
@@ -347,9 +353,9 @@ void Animator::capturePose() {
     posePending_ = !slots_.empty() && !bindings_.empty() && poseFinal_.size() == slots_.size();
     if (!posePending_) return;
     poseCurrentPlay_ = playback_.current();
-    poseFadingPlay_ = playback_.fading();
-    poseFades_ = playback_.inTransition() && playback_.fading().state >= 0;
-    poseWeight_ = playback_.currentWeight();
+    poseNextPlay_ = playback_.next();
+    poseFades_ = playback_.inTransition();
+    poseNextWeight_ = playback_.nextWeight();
     poseGeneration_ = bindGeneration_;
 }
 
@@ -377,9 +383,9 @@ void Animator::samplePose(const AnimatorPlayback::StatePlay& play, std::vector<P
 void Animator::evaluatePose() {
     if (!posePending_) return;
     const bool fading = poseFades_;
-    const float w = poseWeight_;
+    const float w = poseNextWeight_;
     samplePose(poseCurrentPlay_, poseCurrent_);
-    if (fading) samplePose(poseFadingPlay_, poseFading_);
+    if (fading) samplePose(poseNextPlay_, poseNext_);
     for (size_t i = 0; i < slots_.size(); ++i) {
         const BoneSlot& slot = slots_[i];
         const PoseSample& cur = poseCurrent_[i];
@@ -388,13 +394,13 @@ void Animator::evaluatePose() {
         out.rotation = (cur.mask & kRotation) ? cur.rotation : slot.bindRotation;
         out.scale = (cur.mask & kScale) ? cur.scale : slot.bindScale;
         if (fading) {
-            const PoseSample& f = poseFading_[i];
-            const Vector3 fpos = (f.mask & kPosition) ? f.position : slot.bindPosition;
-            const Quaternion frot = (f.mask & kRotation) ? f.rotation : slot.bindRotation;
-            const Vector3 fscl = (f.mask & kScale) ? f.scale : slot.bindScale;
-            out.position = fpos + (out.position - fpos) * w;
-            out.rotation = glm::slerp(frot, out.rotation, w);
-            out.scale = fscl + (out.scale - fscl) * w;
+            const PoseSample& n = poseNext_[i];
+            const Vector3 npos = (n.mask & kPosition) ? n.position : slot.bindPosition;
+            const Quaternion nrot = (n.mask & kRotation) ? n.rotation : slot.bindRotation;
+            const Vector3 nscl = (n.mask & kScale) ? n.scale : slot.bindScale;
+            out.position = out.position + (npos - out.position) * w;
+            out.rotation = glm::slerp(out.rotation, nrot, w);
+            out.scale = out.scale + (nscl - out.scale) * w;
         }
     }
 }

@@ -14,6 +14,12 @@
 //
 // Parameters are set by name; an unknown name or a wrong type is logged once and ignored. The
 // current state of layer 0 is tested by full name: currentStateIs("Base Layer.Damage").
+// Cross-fades: while a transition with a duration runs, the current state is still its source (it
+// plays on, fading out), the destination is the next state (nextStateName(), playing from the
+// start of the fade, its onStateEnter hooks already called) and isInTransition() is true; the
+// destination becomes current when the fade ends, and the source's onStateExit hooks run then.
+// A wait on "the current state is no longer X" therefore ends when the fade out of X is over.
+// Details, interruptions included, at the top of AnimatorPlayback.h.
 // Becoming active again restarts the controller from its entry state with default parameters
 // (unless keepStateOnDisable), so pooled objects replay their animation; parameters set while the
 // object is inactive are lost at that restart. Nodes and widgets below are looked up at the first
@@ -74,6 +80,8 @@ public:
     bool currentStateIs(const std::string& fullName) const;
     // Full name of the current state ("Base Layer.Idle"); empty without a controller.
     const std::string& currentStateName() const;
+    // Full name of the state a running cross-fade leads to; empty when none runs.
+    const std::string& nextStateName() const;
     float currentNormalizedTime() const;
     bool isInTransition() const { return playback_.inTransition(); }
     bool hasState(const std::string& state) const;
@@ -159,12 +167,12 @@ private:
     std::vector<BoneSlot> slots_;
     std::vector<StateBinding> bindings_;
     std::vector<PoseSample> poseCurrent_;
-    std::vector<PoseSample> poseFading_;
+    std::vector<PoseSample> poseNext_;
     std::vector<PoseSample> poseFinal_;
     // The playing states a pending pose is sampled from, as they were right after the state machine moved.
     AnimatorPlayback::StatePlay poseCurrentPlay_;
-    AnimatorPlayback::StatePlay poseFadingPlay_;
-    float poseWeight_ = 1;
+    AnimatorPlayback::StatePlay poseNextPlay_;
+    float poseNextWeight_ = 0;
     bool poseFades_ = false;
     bool posePending_ = false;
     bool posesOwnObject_ = false;

@@ -9,8 +9,7 @@ void AnimatorPlayback::reset(const AnimatorController* controller) {
     controller_ = controller;
     values_.clear();
     current_ = StatePlay{};
-    fading_ = StatePlay{};
-    inTransition_ = false;
+    next_ = StatePlay{};
     entryPending_ = false;
     rootDelta_ = Vector3(0);
     if (!controller_) return;
@@ -20,8 +19,9 @@ void AnimatorPlayback::reset(const AnimatorController* controller) {
     entryPending_ = true;
 }
 
-float AnimatorPlayback::currentWeight() const {
-    if (!inTransition_ || fadeDuration_ <= 0) return 1;
+float AnimatorPlayback::nextWeight() const {
+    if (!inTransition()) return 0;
+    if (fadeDuration_ <= 0) return 1;
     return std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f);
 }
 
@@ -69,20 +69,27 @@ void AnimatorPlayback::advance(float dt, float speed, Listener& listener) {
         if (!controller_) return;  // the hook changed the controller
     }
     if (!(dt > 0)) return;
-    Vector3 currentDelta = advanceState(current_, dt, speed, listener);
-    if (inTransition_) {
+    const Vector3 currentDelta = advanceState(current_, dt, speed, listener);
+    if (inTransition()) {
         fadeElapsed_ += dt;
-        const float w = currentWeight();
-        const Vector3 fadingDelta = advanceState(fading_, dt, speed, listener);
-        rootDelta_ = currentDelta * w + fadingDelta * (1 - w);
+        const float w = nextWeight();
+        const Vector3 nextDelta = advanceState(next_, dt, speed, listener);
+        rootDelta_ = currentDelta * (1 - w) + nextDelta * w;
         if (fadeElapsed_ >= fadeDuration_) {
-            inTransition_ = false;
-            fading_ = StatePlay{};
+            finishFade(listener);
+            if (!controller_ || entryPending_) return;  // the exit hook changed the controller
         }
     } else {
         rootDelta_ = currentDelta;
     }
     evaluateTransitions(listener);
+}
+
+void AnimatorPlayback::finishFade(Listener& listener) {
+    const int source = current_.state;
+    current_ = next_;
+    next_ = StatePlay{};
+    listener.onPlaybackStateExit(source);
 }
 
 bool AnimatorPlayback::conditionsHold(const AnimatorTransition& t) const {
@@ -113,14 +120,15 @@ bool AnimatorPlayback::exitTimeReached(const AnimatorTransition& t) const {
 }
 
 void AnimatorPlayback::evaluateTransitions(Listener& listener) {
+    const int heading = inTransition() ? next_.state : current_.state;
     for (const AnimatorTransition& t : controller_->anyStateTransitions) {
-        if (t.destination == current_.state && !t.canTransitionToSelf) continue;
+        if (t.destination == heading && !t.canTransitionToSelf) continue;
         if (conditionsHold(t) && exitTimeReached(t)) {
             startTransition(t, listener);
             return;
         }
     }
-    if (inTransition_) return;
+    if (inTransition()) return;
     for (const AnimatorTransition& t : controller_->states[static_cast<size_t>(current_.state)].transitions) {
         if (conditionsHold(t) && exitTimeReached(t)) {
             startTransition(t, listener);
@@ -137,25 +145,34 @@ void AnimatorPlayback::startTransition(const AnimatorTransition& t, Listener& li
     enter(t.destination, t.offset, t.duration, listener);
 }
 
+AnimatorPlayback::StatePlay AnimatorPlayback::startOf(int state, float normalizedTime, const AnimationClip& clip) {
+    StatePlay play;
+    play.state = state;
+    play.time = normalizedTime * clip.length;
+    play.normalized = normalizedTime;
+    play.previousNormalized = normalizedTime;
+    return play;
+}
+
 void AnimatorPlayback::enter(int state, float normalizedTime, float fade, Listener& listener) {
-    const int from = current_.state;
-    if (fade > 0 && from >= 0) {
-        fading_ = current_;
-        inTransition_ = true;
+    const AnimationClip& clip = *controller_->states[static_cast<size_t>(state)].clip;
+    const int source = current_.state;
+    // Hooks last in each case: they may set parameters or even play another state.
+    if (fade > 0 && source >= 0) {
+        const bool interrupting = inTransition();
+        if (interrupting) current_ = next_;
+        next_ = startOf(state, normalizedTime, clip);
         fadeElapsed_ = 0;
         fadeDuration_ = fade;
-    } else {
-        inTransition_ = false;
-        fading_ = StatePlay{};
+        if (interrupting) listener.onPlaybackStateExit(source);
+        listener.onPlaybackStateEnter(state);
+        return;
     }
-    const AnimationClip& clip = *controller_->states[static_cast<size_t>(state)].clip;
-    current_ = StatePlay{};
-    current_.state = state;
-    current_.time = normalizedTime * clip.length;
-    current_.normalized = normalizedTime;
-    current_.previousNormalized = normalizedTime;
-    // Hooks last: they may set parameters or even play another state.
-    if (from >= 0) listener.onPlaybackStateExit(from);
+    const int fadingIn = next_.state;
+    current_ = startOf(state, normalizedTime, clip);
+    next_ = StatePlay{};
+    if (source >= 0) listener.onPlaybackStateExit(source);
+    if (fadingIn >= 0) listener.onPlaybackStateExit(fadingIn);
     listener.onPlaybackStateEnter(state);
 }
 

@@ -1,19 +1,34 @@
 #pragma once
 // The running state machine of one animator over a controller: parameter values, the current state
-// of layer 0 and its play time, the state being faded out, and the rules that move between states.
-// It knows nothing of scenes; the Animator component samples poses from it and delivers its events.
+// of layer 0 and its play time, the state a cross-fade leads to, and the rules that move between
+// states. It knows nothing of scenes; the Animator component samples poses from it and delivers its
+// events.
+//
+// Current and next state. Outside a cross-fade only the current state plays. A transition (or
+// crossFade) with a duration starts a cross-fade: the current state stays current and keeps playing
+// while it fades out, the destination is the next state and plays from the transition's offset
+// while it fades in, and inTransition() is true. When the fade has run its duration the next state
+// becomes the current one. So "the current state is no longer X" holds only once the fade out of X
+// is over. A transition or play() without a duration switches at once.
+//
+// Hooks: onPlaybackStateEnter of the destination is reported when its transition starts (its first
+// step of play, so an attack hook acts at the first frame of the attack); onPlaybackStateExit of the
+// source when it stops playing: at the end of the fade, at once for a switch without fade.
 //
 // One step (advance):
 //   1. the entry state is entered on the first step (its onStateEnter is reported then);
 //   2. the current state's time moves by dt x speed (state speed x its speed parameter x the
-//      animator's speed); during a cross-fade the fading state moves too; events passed by either
+//      animator's speed); during a cross-fade the next state moves too; events passed by either
 //      are reported, each once per pass of its time;
-//   3. transitions are tested: any-state transitions first (in order, also during a cross-fade),
+//   3. a cross-fade whose duration has run out ends: the next state becomes current;
+//   4. transitions are tested: any-state transitions first (in order, also during a cross-fade),
 //      then, when no cross-fade runs, those of the current state (in order); the first whose
 //      conditions all hold and whose exit time has come fires. At most one fires per step. The
 //      triggers among its conditions are consumed; a trigger stays set until a transition uses it.
-//   The destination becomes the current state at once (currentStateIs reports it from that step);
-//   it starts at the transition's offset and cross-fades over the transition's duration in seconds.
+//      An any-state transition skips the state the machine is heading to (the next state during a
+//      fade, otherwise the current one) unless it may transition to itself.
+// An any-state transition firing during a cross-fade interrupts it: the state that fade led to
+// becomes current at once (the source of the interrupted fade exits) and the new fade starts from it.
 // A step with dt <= 0 (time scale 0) changes nothing: no time passes, no event, no transition.
 #include <vector>
 
@@ -47,16 +62,17 @@ public:
 
     // Switches to a state now, without a cross-fade (normalizedTime in 0..1).
     void play(int state, float normalizedTime, Listener& listener);
-    // Starts a cross-fade of `duration` seconds into a state now.
+    // Starts a cross-fade of `duration` seconds into a state (the next state until it ends).
     void crossFade(int state, float duration, Listener& listener);
 
     void advance(float dt, float speed, Listener& listener);
 
     const StatePlay& current() const { return current_; }
-    const StatePlay& fading() const { return fading_; }
-    bool inTransition() const { return inTransition_; }
-    // Weight of the current state during a cross-fade (1 when none runs).
-    float currentWeight() const;
+    // The state a running cross-fade leads to; state -1 when none runs.
+    const StatePlay& next() const { return next_; }
+    bool inTransition() const { return next_.state >= 0; }
+    // Weight of the next state in the blend, 0 to 1 over the fade (0 when no fade runs).
+    float nextWeight() const;
     // Root displacement of the last step, animator-local, cross-fade weighted.
     const Vector3& rootDelta() const { return rootDelta_; }
 
@@ -68,12 +84,13 @@ private:
     void evaluateTransitions(Listener& listener);
     void startTransition(const AnimatorTransition& t, Listener& listener);
     void enter(int state, float normalizedTime, float fade, Listener& listener);
+    void finishFade(Listener& listener);
+    static StatePlay startOf(int state, float normalizedTime, const AnimationClip& clip);
 
     const AnimatorController* controller_ = nullptr;
     std::vector<float> values_;
     StatePlay current_;
-    StatePlay fading_;
-    bool inTransition_ = false;
+    StatePlay next_;
     bool entryPending_ = false;
     float fadeElapsed_ = 0;
     float fadeDuration_ = 0;

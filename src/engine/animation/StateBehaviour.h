@@ -22,9 +22,10 @@ struct AnimatorState;
 class StateBehaviour {
 public:
     virtual ~StateBehaviour() = default;
-    // The state became the animator's current state (also the entry state and play()).
+    // The state started playing: a transition into it began (it is the next state while the
+    // cross-fade runs), or it was entered without fade (also the entry state and play()).
     virtual void onStateEnter(Animator& /*animator*/, const AnimatorState& /*state*/) {}
-    // The state stopped being the current state.
+    // The state stopped playing: the fade out of it ended, or another state was entered without fade.
     virtual void onStateExit(Animator& /*animator*/, const AnimatorState& /*state*/) {}
 };
 

@@ -239,8 +239,10 @@ TEST_F(AnimatorFixture, RootMotionReachesTheHookOnly) {
     auto* hook = o->addComponent<MotionHook>();
     a->setBool("isMove", true);
     scene.frame(1.0 / 60);
-    ASSERT_TRUE(a->currentStateIs("Base Layer.Run"));
+    ASSERT_TRUE(a->isInTransition());
+    ASSERT_EQ(a->nextStateName(), "Base Layer.Run");
     run(1.0f, 60);
+    ASSERT_TRUE(a->currentStateIs("Base Layer.Run"));
     EXPECT_GT(hook->calls, 50);
     // The clip moves 2 along local +z per second; the object faces +x. The cross-fade from Idle
     // (no root motion) takes a little at the start.

@@ -74,18 +74,64 @@ TEST(AnimatorController, MachineFollowsConditionsExitTimesAndTriggers) {
     const int go = c->parameterIndex("go");
     p.setValue(go, 1);
     p.setValue(go, 1);
+    r.log.clear();
     p.advance(0.05f, 1, r);
-    EXPECT_EQ(p.current().state, 2);
+    // The 0.2 s cross-fade into C: A stays current while it fades out, C is the next state.
+    EXPECT_EQ(p.current().state, 0);
+    EXPECT_EQ(p.next().state, 2);
     EXPECT_EQ(p.value(go), 0.0f);
     EXPECT_TRUE(p.inTransition());
-    EXPECT_NEAR(p.currentWeight(), 0.0f, 1e-6);
+    EXPECT_NEAR(p.nextWeight(), 0.0f, 1e-6);
+    EXPECT_EQ(r.log, std::vector<std::string>({"enter C"})) << "C starts playing with the fade";
     p.advance(0.1f, 1, r);
-    EXPECT_NEAR(p.currentWeight(), 0.5f, 1e-5);
+    EXPECT_NEAR(p.nextWeight(), 0.5f, 1e-5);
+    EXPECT_EQ(p.current().state, 0);
     // C plays at speed 2 x f (0.5): one second of clip per second.
-    EXPECT_NEAR(p.current().time, 0.1f, 1e-5);
+    EXPECT_NEAR(p.next().time, 0.1f, 1e-5);
     p.advance(0.1f, 1, r);
     EXPECT_FALSE(p.inTransition());
-    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "enter C"), 1);
+    EXPECT_EQ(p.current().state, 2) << "C is current once the fade has run its 0.2 s";
+    EXPECT_EQ(p.next().state, -1);
+    EXPECT_NEAR(p.current().time, 0.2f, 1e-5);
+    EXPECT_EQ(r.log, std::vector<std::string>({"enter C", "exit A"})) << "A leaves when its fade out ends";
+}
+
+TEST(AnimatorController, AnyStateTransitionInterruptsACrossFadeFromItsDestination) {
+    auto c = controllerOf(R"({
+      "parameters": [ {"name": "to_b", "type": "trigger"}, {"name": "to_c", "type": "trigger"},
+                      {"name": "again", "type": "trigger"} ],
+      "layers": [ { "states": [
+        {"name": "A", "clip": "ct_clip", "loop": true,
+         "transitions": [ {"to": "B", "conditions": ["to_b"], "duration": 0.5} ]},
+        {"name": "B", "clip": "ct_clip"}, {"name": "C", "clip": "ct_clip"} ],
+        "anyState": [ {"to": "C", "conditions": ["to_c"], "duration": 0.2},
+                      {"to": "B", "conditions": ["again"], "duration": 0.2} ] } ] })");
+    AnimatorPlayback p;
+    Recorder r;
+    r.c = c.get();
+    p.reset(c.get());
+    p.advance(0.1f, 1, r);
+    p.setValue(c->parameterIndex("to_b"), 1);
+    p.advance(0.1f, 1, r);
+    ASSERT_EQ(p.current().state, 0);
+    ASSERT_EQ(p.next().state, 1);
+    // Another any-state transition to B while heading there: skipped (no transition to itself).
+    p.setValue(c->parameterIndex("again"), 1);
+    p.advance(0.1f, 1, r);
+    EXPECT_EQ(p.next().state, 1);
+    EXPECT_NEAR(p.next().time, 0.1f, 1e-5) << "the fade into B was not restarted";
+    p.setValue(c->parameterIndex("again"), 0);
+    r.log.clear();
+    p.setValue(c->parameterIndex("to_c"), 1);
+    p.advance(0.1f, 1, r);
+    // Interrupted: B, the state the fade led to, is current; C is the next state.
+    EXPECT_EQ(p.current().state, 1);
+    EXPECT_EQ(p.next().state, 2);
+    EXPECT_EQ(r.log, std::vector<std::string>({"exit A", "enter C"}));
+    p.advance(0.2f, 1, r);
+    EXPECT_EQ(p.current().state, 2);
+    EXPECT_FALSE(p.inTransition());
+    EXPECT_EQ(r.log, std::vector<std::string>({"exit A", "enter C", "exit B"}));
 }
 
 TEST(AnimatorController, TriggerStaysSetUntilATransitionUsesIt) {

@@ -68,14 +68,27 @@ protected:
         for (int i = 0; i < n; ++i) scene.frame(1.0 / 60);
     }
 
-    // Fires an attack the way the attack routine does and reports whether the named state was entered.
+    // The state the machine is heading to: the next state during a cross-fade, else the current one.
+    static bool headsTo(const Animator& a, const std::string& fullName) {
+        return a.isInTransition() ? a.nextStateName() == fullName : a.currentStateIs(fullName);
+    }
+
+    // Fires an attack the way the attack routine does and reports whether the named state was
+    // entered: its cross-fade starts within three frames and it is current once the fade is over.
     bool attackEnters(Animator& a, int aniIndex, const std::string& state) {
         a.play("Idle");
         a.setTrigger("attack");
         a.setInteger("attackType", aniIndex);
-        for (int i = 0; i < 3; ++i) {
+        const std::string full = "Base Layer." + state;
+        bool started = false;
+        for (int i = 0; i < 3 && !started; ++i) {
             scene.frame(1.0 / 60);
-            if (a.currentStateIs("Base Layer." + state)) return true;
+            started = headsTo(a, full);
+        }
+        if (!started) return false;
+        for (int i = 0; i < 10; ++i) {
+            if (a.currentStateIs(full)) return true;
+            scene.frame(1.0 / 60);
         }
         return false;
     }
@@ -226,6 +239,8 @@ TEST_F(FighterContent, RunStepsDownKnocksAndRevivesThroughTheController) {
     a->setBool("isMove", false);
     a->setTrigger("damage");
     frames(1);
+    EXPECT_TRUE(headsTo(*a, "Base Layer.Damage"));
+    frames(3);  // the 0.05 s fade
     EXPECT_TRUE(a->currentStateIs("Base Layer.Damage"));
     frames(60);
     EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
@@ -233,12 +248,15 @@ TEST_F(FighterContent, RunStepsDownKnocksAndRevivesThroughTheController) {
     for (int type : {0, 1}) {
         a->setTrigger("down");
         a->setInteger("downType", type);
-        frames(2);
+        frames(4);  // the trigger's frame and the 0.05 s fade
         EXPECT_TRUE(a->currentStateIs("Base Layer.Down_" + std::to_string(type)));
         frames(120);
         EXPECT_TRUE(a->currentStateIs("Base Layer.Down_" + std::to_string(type))) << "lies until told to get up";
         a->setTrigger("getup");
         frames(1);
+        EXPECT_TRUE(headsTo(*a, "Base Layer.Getup"));
+        EXPECT_TRUE(a->currentStateIs("Base Layer.Down_" + std::to_string(type))) << "current until the fade ends";
+        frames(10);  // the 0.15 s fade
         EXPECT_TRUE(a->currentStateIs("Base Layer.Getup"));
         frames(90);
         EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
@@ -250,8 +268,10 @@ TEST_F(FighterContent, RunStepsDownKnocksAndRevivesThroughTheController) {
     a->setTrigger("revive");
     a->setTrigger("getup");
     frames(1);
+    EXPECT_TRUE(headsTo(*a, "Base Layer.Revive"));
+    frames(7);  // the 0.1 s fade
     EXPECT_TRUE(a->currentStateIs("Base Layer.Revive"));
-    frames(60);
+    frames(60);  // to 90 % of the clip, then the 0.15 s fade into Getup
     EXPECT_TRUE(a->currentStateIs("Base Layer.Getup"));
     frames(90);
     EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
@@ -260,6 +280,8 @@ TEST_F(FighterContent, RunStepsDownKnocksAndRevivesThroughTheController) {
         a->setBool("isDance", true);
         a->setInteger("danceType", n);
         frames(2);
+        EXPECT_TRUE(headsTo(*a, "Base Layer.Dance_" + std::to_string(n)));
+        frames(12);  // the 0.2 s fade
         EXPECT_TRUE(a->currentStateIs("Base Layer.Dance_" + std::to_string(n)));
         a->setBool("isDance", false);
         frames(30);
@@ -275,7 +297,7 @@ TEST_F(FighterContent, AStaggerDropsAnAttackAskedForInTheSameFrame) {
     a->setInteger("attackType", 2);
     a->setTrigger("damage");
     frames(1);
-    EXPECT_TRUE(a->currentStateIs("Base Layer.Damage"));
+    EXPECT_TRUE(headsTo(*a, "Base Layer.Damage"));
     EXPECT_FALSE(a->isTriggerSet("attack"));
     frames(60);
     EXPECT_TRUE(a->currentStateIs("Base Layer.Idle"));
@@ -286,7 +308,7 @@ TEST_F(FighterContent, IdleVariantsFollowIdleType) {
     Animator* a = model->getComponent<Animator>();
     for (int type : {1, 2, 0}) {
         a->setInteger("idleType", type);
-        frames(30);
+        frames(40);  // from one variant to another through Idle: two fades of 0.25 s
         EXPECT_TRUE(a->currentStateIs(type == 0 ? "Base Layer.Idle" : "Base Layer.Idle_" + std::to_string(type)));
     }
 }

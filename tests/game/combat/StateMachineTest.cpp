@@ -4,8 +4,10 @@
 #include "combat/AniCallback.h"
 #include "combat/RandomAttack.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 
 using namespace combat_test;
@@ -304,3 +306,86 @@ TEST_F(StateMachineTest, FightersWithoutOptionalPartsStillFight) {
 }
 
 }  // namespace
+
+// A fighter's wait on "the animation state is no longer X" lasts until the cross-fade out of X has
+// ended: during the fade X is still the current state and the destination is the next one. Each case
+// runs the fighter's real routine through the fighter controller and times the state from its start
+// to its end against the controller's own clip lengths, exit times and fade durations.
+TEST_F(StateMachineTest, FighterStatesLastUntilTheFadeOutOfTheirAnimationStateEnds) {
+    struct Case {
+        const char* name;
+        State state;
+        const char* aniState;
+    };
+    const engine::AnimatorController& controller = *player->ani->controllerAsset();
+    auto outgoing = [&](const char* aniState) -> const engine::AnimatorTransition& {
+        const int s = controller.stateIndex(aniState);
+        return controller.states[static_cast<size_t>(s)].transitions.front();
+    };
+    auto clipSeconds = [&](const char* aniState) {
+        return controller.states[static_cast<size_t>(controller.stateIndex(aniState))].clip->length;
+    };
+    for (const Case c : {Case{"attack", State::Attack, "Fist_Attack"}, Case{"stagger", State::Damage, "Damage"},
+                         Case{"get-up", State::Getup, "Getup"}}) {
+        SCOPED_TRACE(c.name);
+        game::Enemy* e = standingEnemy({4, 0, 4});
+        e->noDamageOn = false;
+        game::Character* f = c.state == State::Attack ? static_cast<game::Character*>(player) : e;
+        float speed = 1;
+        if (c.state == State::Attack) {
+            speed = player->playerAttackSpeed;
+            player->changeState(State::Attack);
+        } else if (c.state == State::Damage) {
+            e->changeState(State::Damage);
+        } else {
+            e->changeState(State::Down, Vector3(1, 0, 0));
+            ASSERT_TRUE(runUntil([&] { return e->curState == State::Getup; }, 4));
+        }
+        ASSERT_EQ(f->curState, c.state);
+        const double start = scene.clock().time;
+        const std::string full = std::string("Base Layer.") + c.aniState;
+        // The fade out of the state: still current, Idle next, the fighter still waits.
+        ASSERT_TRUE(runUntil([&] { return f->ani->isInTransition() && f->ani->nextStateName() == "Base Layer.Idle"; }, 4));
+        EXPECT_TRUE(f->ani->currentStateIs(full)) << f->ani->currentStateName();
+        EXPECT_EQ(f->curState, c.state);
+        ASSERT_TRUE(runUntil([&] { return f->curState != c.state; }, 4));
+        EXPECT_TRUE(f->ani->currentStateIs("Base Layer.Idle")) << f->ani->currentStateName();
+        // From the routine's start: the state plays to its exit time, then fades out for the
+        // transition's duration; frames add a little (the trigger is read at the next animator step,
+        // exit time and fade end fall between frames, the routine sees the change a frame later).
+        const engine::AnimatorTransition& out = outgoing(c.aniState);
+        const double expected = out.exitTime * clipSeconds(c.aniState) / speed + out.duration;
+        const double lasted = scene.clock().time - start;
+        EXPECT_GE(lasted, expected - 0.5 * kFrame) << "the fade out of " << full << " belongs to the state";
+        EXPECT_LE(lasted, expected + 4.5 * kFrame);
+        scene.destroy(e->gameObject());
+        player->changeState(State::Decision);
+        run(30);
+    }
+}
+
+// init hands the navigation agent the fighter's speed and body, whatever the template held: no
+// turning by the agent, acceleration 8, stopping distance 0.7, no automatic off-mesh links.
+TEST_F(StateMachineTest, InitGivesTheAgentTheFightersSpeedAndBody) {
+    for (const char* kind : {"thug", "heavy", "ogre"}) {
+        SCOPED_TRACE(kind);
+        engine::GameObject* o = spawn(std::string("templates/fighters/enemies/") + kind, {5, 0, 5});
+        auto* e = o->getComponent<game::Enemy>();
+        engine::NavMeshAgent* a = o->getComponent<engine::NavMeshAgent>();
+        ASSERT_NE(a, nullptr);
+        a->speed = a->angularSpeed = a->acceleration = a->stoppingDistance = a->radius = a->height = 99;
+        a->autoTraverseOffMeshLink = true;
+        e->init();
+        ASSERT_TRUE(e->mainCollider);
+        EXPECT_GT(e->stats->speed, 0);
+        EXPECT_FLOAT_EQ(a->speed, e->stats->speed);
+        EXPECT_EQ(a->angularSpeed, 0);
+        EXPECT_EQ(a->acceleration, 8);
+        EXPECT_FLOAT_EQ(a->stoppingDistance, 0.7f);
+        EXPECT_FLOAT_EQ(a->radius, e->mainCollider->radius);
+        EXPECT_FLOAT_EQ(a->height, e->mainCollider->height);
+        EXPECT_FALSE(a->autoTraverseOffMeshLink);
+        scene.destroy(o);
+        run(1);
+    }
+}
