@@ -9,12 +9,31 @@ using engine::Time;
 KNOCKOUT_COMPONENT(MeshBlink);
 
 void MeshBlink::awake() {
-    if (meshRenderer) originalMat = meshRenderer->getMaterial();
+    if (parts_.empty() && meshRenderer) setMesh(meshRenderer.get());
+}
+
+void MeshBlink::addPart(engine::MeshRenderer* renderer) {
+    parts_.push_back({engine::Ref<engine::MeshRenderer>(renderer), renderer->getMaterial()});
+}
+
+void MeshBlink::setMesh(engine::GameObject* model) {
+    if (isBlink) putOriginalMaterials();
+    parts_.clear();
+    meshRenderer.reset();
+    if (!model) return;
+    for (engine::MeshRenderer* r : model->getComponentsInChildren<engine::MeshRenderer>(true)) addPart(r);
+    if (parts_.empty()) return;
+    meshRenderer = parts_.front().renderer;
+    originalMat = parts_.front().original;
 }
 
 void MeshBlink::setMesh(engine::MeshRenderer* newRenderer) {
+    if (isBlink) putOriginalMaterials();
+    parts_.clear();
     meshRenderer = newRenderer;
-    if (newRenderer) originalMat = newRenderer->getMaterial();
+    if (!newRenderer) return;
+    addPart(newRenderer);
+    originalMat = newRenderer->getMaterial();
 }
 
 void MeshBlink::blink(float length) {
@@ -22,8 +41,14 @@ void MeshBlink::blink(float length) {
     startRoutine("OnBlink", OnBlink(length));
 }
 
-void MeshBlink::putMaterial(const engine::Material& m) {
-    if (meshRenderer) meshRenderer->setMaterial(m);
+void MeshBlink::putBlinkMaterial() {
+    for (Part& p : parts_)
+        if (p.renderer) p.renderer->setMaterial(changeMat);
+}
+
+void MeshBlink::putOriginalMaterials() {
+    for (Part& p : parts_)
+        if (p.renderer) p.renderer->setMaterial(p.original);
 }
 
 engine::Routine MeshBlink::OnBlink(float length) {
@@ -35,10 +60,11 @@ engine::Routine MeshBlink::OnBlink(float length) {
         const double now = Time::time();
         if (now > lastSwitch + blinkTerm) {
             lastSwitch = now;
-            putMaterial(nextIsChange ? changeMat : originalMat);
+            if (nextIsChange) putBlinkMaterial();
+            else putOriginalMaterials();
             nextIsChange = !nextIsChange;
             if (now > start + length) {
-                putMaterial(originalMat);
+                putOriginalMaterials();
                 isBlink = false;
                 co_return;
             }
@@ -50,7 +76,7 @@ engine::Routine MeshBlink::OnBlink(float length) {
 // Switching the model off ends the blink routine; the model must not keep the blink material.
 void MeshBlink::onDisable() {
     if (isBlink && !isRoutineRunning("OnBlink")) {
-        putMaterial(originalMat);
+        putOriginalMaterials();
         isBlink = false;
     }
 }

@@ -232,7 +232,7 @@ void Player::skinChange(engine::GameObject* newSkin) {
     ani = newSkin->getComponentInChildren<engine::Animator>();
     aniCallback = newSkin->getComponentInChildren<AniCallbackRootMotion>();
     if (aniCallback) aniCallback->master = this;
-    if (blink) blink->setMesh(newSkin->getComponentInChildren<engine::MeshRenderer>());
+    if (blink) blink->setMesh(newSkin);
 
     attachHolder(leftHand, newSkin, "Hand_L", Vector3(-0.064f, -0.026f, -0.006f), Vector3(0, 0, 0));
     attachHolder(rightHand, newSkin, "Hand_R", Vector3(0.064f, 0.026f, -0.006f), Vector3(0, 90, -90));

@@ -13,6 +13,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Template.h"
 #include "feedback/GxCam.h"
@@ -52,6 +53,18 @@ protected:
     game::GxCam* camera() {
         engine::GameObject* rig = spawn("templates/feedback/camera_rig", {0, 0, 0});
         return rig->getComponent<game::GxCam>();
+    }
+
+    // The renderers of the skin itself, without the weapons its hand holders carry.
+    std::vector<engine::MeshRenderer*> skinParts() {
+        std::vector<engine::MeshRenderer*> out;
+        for (engine::MeshRenderer* r : player->ani->gameObject()->getComponentsInChildren<engine::MeshRenderer>(true)) {
+            bool weapon = false;
+            for (engine::GameObject* o = r->gameObject(); o; o = o->parent())
+                weapon = weapon || o == player->leftHand.get() || o == player->rightHand.get();
+            if (!weapon) out.push_back(r);
+        }
+        return out;
     }
 
     game::Damage hit(float power, game::DamageEffect effect = game::DamageEffect::Knockback) {
@@ -282,6 +295,8 @@ TEST_F(PlayerTest, DeathWaitsInDeadAndReviveRestoresTheFighter) {
     EXPECT_FLOAT_EQ(hud.back(), player->stats->maxHP);
     EXPECT_TRUE(player->noDamageOn);
     EXPECT_TRUE(player->blink->isBlink);
+    for (engine::MeshRenderer* part : skinParts())
+        EXPECT_EQ(part->getMaterial(), player->blink->changeMat) << part->gameObject()->name << " blinks too";
     EXPECT_FLOAT_EQ(player->comboPower->curValue, 0.8f) << "1, clamped to maxValue";
     EXPECT_TRUE(player->rigidBody->useGravity);
     EXPECT_TRUE(player->mainCollider->enabled());
@@ -295,6 +310,40 @@ TEST_F(PlayerTest, DeathWaitsInDeadAndReviveRestoresTheFighter) {
                                       State::Revive, State::Getup, State::Decision};
     ASSERT_GE(states.size(), expected.size());
     EXPECT_EQ(std::vector<State>(states.begin(), states.begin() + 7), expected);
+}
+
+// Every skin is built of many part renderers; the blink switches all of them together and puts each
+// back on its own material, between phases and at the end.
+TEST_F(PlayerTest, TheBlinkSwitchesEveryPartOfEverySkin) {
+    auto* skins = player->gameObject()->getComponent<game::PlayerSkinChanger>();
+    game::MeshBlink* blink = player->blink.get();
+    ASSERT_NE(blink, nullptr);
+    runSeconds(0.5);  // a switch waits for blinkTerm past the last one, which starts at 0
+    for (int skin = 0; skin < static_cast<int>(skins->skinData.skin.size()); ++skin) {
+        SCOPED_TRACE("skin " + std::to_string(skin));
+        skins->changeSkin(skin);
+        run(1);
+        const std::vector<engine::MeshRenderer*> parts = skinParts();
+        ASSERT_GE(parts.size(), 10u) << "a real multi-part skin";
+        EXPECT_EQ(blink->partCount(), parts.size());
+        std::vector<engine::Material> own;
+        for (engine::MeshRenderer* p : parts) own.push_back(p->getMaterial());
+        auto allAre = [&](auto materialOf) {
+            for (size_t i = 0; i < parts.size(); ++i)
+                if (!(parts[i]->getMaterial() == materialOf(i))) return false;
+            return true;
+        };
+        auto blinkPhase = [&] { return allAre([&](size_t) { return blink->changeMat; }); };
+        auto ownPhase = [&] { return allAre([&](size_t i) { return own[i]; }); };
+        blink->blink(0.5f);
+        EXPECT_TRUE(blinkPhase()) << "the first switch happens in the first step";
+        ASSERT_TRUE(runUntil([&] { return !blinkPhase(); }, 0.3));
+        EXPECT_TRUE(ownPhase()) << "between phases every part wears its own material";
+        ASSERT_TRUE(runUntil([&] { return !ownPhase(); }, 0.3));
+        EXPECT_TRUE(blinkPhase());
+        ASSERT_TRUE(runUntil([&] { return !blink->isBlink; }, 1));
+        EXPECT_TRUE(ownPhase());
+    }
 }
 
 TEST_F(PlayerTest, TheComboDrainsAfterItsDecreaseTimeByThePhysicsStep) {
