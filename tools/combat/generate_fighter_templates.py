@@ -311,17 +311,15 @@ def stage_component(name):
     return [{"type": name}] if os.path.exists(os.path.join(ROOT, "src", "stage", name + ".h")) else []
 
 
-def sensors(out_check):
-    """The wall sensors: knock-down wall impact on every fighter, out of bounds on the player. The
+def sensors():
+    """The two wall sensors every fighter carries: knock-down wall impact and out of bounds. The
     out-of-bounds sphere is smaller than the foot, so it reaches a wall only past it (thrown over)."""
-    nodes = [{"name": "AllCollCheck", "layer": "Sensor", "position": [0, 1.0, 0],
-              "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.6},
-                             *stage_component("AllCollCheck")]}]
-    if out_check:
-        nodes.append({"name": "OutCheck", "layer": "Sensor", "position": [0, 1.0, 0],
-                      "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.1},
-                                     *stage_component("OutCheck")]})
-    return nodes
+    return [{"name": "AllCollCheck", "layer": "Sensor", "position": [0, 1.0, 0],
+             "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.6},
+                            *stage_component("AllCollCheck")]},
+            {"name": "OutCheck", "layer": "Sensor", "position": [0, 1.0, 0],
+             "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.1},
+                            *stage_component("OutCheck")]}]
 
 
 def presentation(foot_volume=0.35):
@@ -402,7 +400,7 @@ def player_template(content, skins):
                                                "commonEvent": "#Events/Common:GxAnimationEvent"}],
              "children": tables + [common_table()]},
             *presentation(),
-            *sensors(out_check=True),
+            *sensors(),
         ],
     }
 
@@ -504,7 +502,7 @@ def enemy_template(e):
                                                "commonEvent": "#Events/Common:GxAnimationEvent"}],
              "children": [event_table("Attacks", events), common_table()]},
             *presentation(0.25),
-            *sensors(out_check=False),
+            *sensors(),
         ],
     }
 

@@ -198,6 +198,47 @@ TEST_F(Triggers, OutOfBoundsSensorEndsTheFighterOnAWallVolume) {
     }
 }
 
+// Every fighter template carries the out-of-bounds sensor: an enemy thrown over the wall into the
+// bounds volume ends with -1 hit points, dies when its knock-down is over, and its death is counted.
+TEST_F(Triggers, EveryFighterCarriesTheOutOfBoundsSensorAndAThrownEnemyEndsOnTheBounds) {
+    engine::GameObject* bounds = spawn("templates/stage/bounds", Vector3(12, 1, 0));
+    bounds->transform().setLocalScale(Vector3(4, 2, 4));
+    for (const char* kind : {"thug", "brawler", "rogue", "heavy", "thrower", "ogre", "warlord"}) {
+        SCOPED_TRACE(kind);
+        engine::GameObject* o = spawn(std::string("templates/fighters/enemies/") + kind, Vector3(6, 0, 0));
+        auto* e = o->getComponent<game::Enemy>();
+        e->init();
+        auto* sensor = o->getComponentInChildren<game::OutCheck>();
+        ASSERT_TRUE(sensor) << "every fighter carries the sensor";
+        EXPECT_EQ(sensor->master.get(), e);
+        run(2);
+        const float hp = e->stats->curHP;
+        ASSERT_GT(hp, 0);
+        if (e->noDown) {
+            // A boss is never knocked down: the sensor still takes its hit points.
+            e->transform().setPosition(Vector3(12, 0, 0));
+            run(3);
+            EXPECT_EQ(e->stats->curHP, -1.0f);
+        } else {
+            game::Damage throwHit;
+            throwHit.power = 1;
+            throwHit.damageEffect = game::DamageEffect::Down;
+            e->takeDamage(throwHit, Vector3(1, 0, 0));
+            ASSERT_EQ(e->curState, State::Down);
+            e->transform().setPosition(Vector3(12, 0, 0));  // over the wall
+            run(3);
+            // -1, and the wall impact of the knock-down may take its 30 % of the last hit as well.
+            EXPECT_LE(e->stats->curHP, -1.0f);
+            EXPECT_GE(e->stats->curHP, -1.0f - e->lastDamagePower * game::Character::kWallDamageFactor - 1e-4f);
+            EXPECT_EQ(e->curState, State::Down) << "nothing else happens until the knock-down ends";
+            ASSERT_TRUE(runUntil([&] { return e->curState == State::Dead; }, 3));
+            EXPECT_TRUE(runUntil([&] { return e->isDead; }, 1.5)) << "the death is counted";
+        }
+        scene.destroy(o);
+        run(1);
+    }
+}
+
 TEST_F(Triggers, WallImpactsWhileKnockedDownCountAtMostThreeTimes) {
     game::Enemy* e = spawn("templates/fighters/enemies/thug", Vector3(6, 0, 0))->getComponent<game::Enemy>();
     e->init();
@@ -220,7 +261,9 @@ TEST_F(Triggers, WallImpactsWhileKnockedDownCountAtMostThreeTimes) {
     for (int impact = 1; impact <= 4; ++impact) {
         e->transform().setPosition(Vector3(14, 0, 0));
         run(3);
-        e->transform().setPosition(Vector3(19.5f, 0, 0));
+        // Against the wall (x from 19.5): the impact sensor reaches it, the smaller out-of-bounds
+        // sensor at the body's centre does not.
+        e->transform().setPosition(Vector3(19.2f, 0, 0));
         run(3);
         EXPECT_EQ(sensor->collCount, std::min(impact, 3)) << "impact " << impact;
     }
