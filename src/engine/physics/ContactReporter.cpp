@@ -89,11 +89,22 @@ bool ContactReporter::valid(int slot, uint32_t generation) const {
     return s && s->collider && s->generation == generation;
 }
 
+ContactReporter::Side ContactReporter::sideOf(int slot) const {
+    return {scene_.colliderSlot(slot)->collider, scene_.bodyOfCollider(slot)};
+}
+
+ContactReporter::Pending ContactReporter::pendingOf(uint64_t key) const {
+    const int a = firstOf(key), b = secondOf(key);
+    return {key, generationOf(a), generationOf(b), sideOf(a), sideOf(b)};
+}
+
 void ContactReporter::report() {
     collectOverlaps();
     collectContacts();
     deliverOverlapChanges();
     deliverContacts();
+    delivering_ = false;
+    deliverDeferredExits();
 }
 
 void ContactReporter::collectOverlaps() {
@@ -132,10 +143,10 @@ void ContactReporter::collectOverlaps() {
     enters_.clear();
     scratch_.clear();
     std::set_difference(overlaps_.begin(), overlaps_.end(), current_.begin(), current_.end(), std::back_inserter(scratch_));
-    for (uint64_t k : scratch_) exits_.push_back({k, generationOf(firstOf(k)), generationOf(secondOf(k))});
+    for (uint64_t k : scratch_) exits_.push_back(pendingOf(k));
     scratch_.clear();
     std::set_difference(current_.begin(), current_.end(), overlaps_.begin(), overlaps_.end(), std::back_inserter(scratch_));
-    for (uint64_t k : scratch_) enters_.push_back({k, generationOf(firstOf(k)), generationOf(secondOf(k))});
+    for (uint64_t k : scratch_) enters_.push_back(pendingOf(k));
 }
 
 void ContactReporter::collectContacts() {
@@ -156,7 +167,8 @@ void ContactReporter::collectContacts() {
             if (sa < 0 || sb < 0 || sa == sb || gone(sa) || gone(sb)) continue;
             // Bullet's normal points from b towards a; the key orders the pair by slot.
             const Vector3 normalTowardsA = toVec(p.m_normalWorldOnB);
-            contacts_.push_back({pairKey(sa, sb), toVec(p.getPositionWorldOnB()), sa < sb ? normalTowardsA : -normalTowardsA});
+            contacts_.push_back({pairKey(sa, sb), toVec(p.getPositionWorldOnB()), sa < sb ? normalTowardsA : -normalTowardsA,
+                                 {}, {}});
         }
     }
     std::stable_sort(contacts_.begin(), contacts_.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
@@ -166,8 +178,8 @@ void ContactReporter::collectContacts() {
     for (const Contact& c : contacts_) {
         if (sortedContains(touching_, c.key)) continue;
         newContacts_.push_back(c);
-        newContacts_.back().generationA = generationOf(firstOf(c.key));
-        newContacts_.back().generationB = generationOf(secondOf(c.key));
+        newContacts_.back().a = sideOf(firstOf(c.key));
+        newContacts_.back().b = sideOf(secondOf(c.key));
     }
     touching_.clear();
     for (const Contact& c : contacts_) touching_.push_back(c.key);
@@ -178,25 +190,40 @@ void ContactReporter::deliverOverlapChanges() {
         // A side that left the world meanwhile has already delivered this exit.
         if (!sortedErase(overlaps_, e.key)) continue;
         if (!valid(firstOf(e.key), e.generationA) || !valid(secondOf(e.key), e.generationB)) continue;
-        notifyTrigger(false, firstOf(e.key), secondOf(e.key), false);
-        notifyTrigger(false, secondOf(e.key), firstOf(e.key), false);
+        notifyTrigger(false, e.a, e.b.collider, Delivery::StepExit);
+        notifyTrigger(false, e.b, e.a.collider, Delivery::StepExit);
     }
+    delivering_ = true;
     for (const Pending& e : enters_) {
-        if (!valid(firstOf(e.key), e.generationA) || !valid(secondOf(e.key), e.generationB)) continue;
-        if (sortedContains(overlaps_, e.key)) continue;
-        sortedInsert(overlaps_, e.key);
-        notifyTrigger(true, firstOf(e.key), secondOf(e.key), false);
-        // The first side may have ended the overlap (disabled a collider) in its callback.
-        if (sortedContains(overlaps_, e.key)) notifyTrigger(true, secondOf(e.key), firstOf(e.key), false);
+        const bool inWorld = valid(firstOf(e.key), e.generationA) && valid(secondOf(e.key), e.generationB);
+        if (inWorld) {
+            if (sortedContains(overlaps_, e.key)) continue;
+            sortedInsert(overlaps_, e.key);
+        }
+        // Both sides hear of the enter even if the first one's callback switched a collider off.
+        notifyTrigger(true, e.a, e.b.collider, Delivery::StepEnter);
+        notifyTrigger(true, e.b, e.a.collider, Delivery::StepEnter);
+        if (!inWorld) {
+            deferredExits_.push_back({e.a, e.b.collider});
+            deferredExits_.push_back({e.b, e.a.collider});
+        }
     }
 }
 
 void ContactReporter::deliverContacts() {
     for (const Contact& c : newContacts_) {
-        const int a = firstOf(c.key), b = secondOf(c.key);
-        if (valid(a, c.generationA) && valid(b, c.generationB)) notifyCollision(a, b, c.point, c.normalOnSecond);
-        if (valid(a, c.generationA) && valid(b, c.generationB)) notifyCollision(b, a, c.point, -c.normalOnSecond);
+        notifyCollision(c.a, c.b, c.point, c.normalOnSecond);
+        notifyCollision(c.b, c.a, c.point, -c.normalOnSecond);
     }
+}
+
+void ContactReporter::deliverDeferredExits() {
+    // Exits delivered here may switch more colliders off; those exits are delivered at once.
+    for (size_t i = 0; i < deferredExits_.size(); ++i) {
+        const DeferredExit x = deferredExits_[i];
+        notifyTrigger(false, x.self, x.other, Delivery::RemovalExit);
+    }
+    deferredExits_.clear();
 }
 
 void ContactReporter::colliderRemoved(int slot) {
@@ -212,12 +239,21 @@ void ContactReporter::colliderRemoved(int slot) {
     touching_.erase(std::remove_if(touching_.begin(), touching_.end(),
                                    [slot](uint64_t k) { return firstOf(k) == slot || secondOf(k) == slot; }),
                     touching_.end());
+    if (delivering_) {
+        // The step's enters come first: these exits follow them.
+        for (int other : partners) {
+            deferredExits_.push_back({sideOf(other), sideOf(slot).collider});
+            deferredExits_.push_back({sideOf(slot), sideOf(other).collider});
+        }
+        return;
+    }
     const uint32_t generation = generationOf(slot);
     for (int other : partners) {
         const uint32_t otherGeneration = generationOf(other);
         if (!valid(slot, generation) || !valid(other, otherGeneration)) continue;
-        notifyTrigger(false, other, slot, true);
-        if (valid(slot, generation) && valid(other, otherGeneration)) notifyTrigger(false, slot, other, true);
+        notifyTrigger(false, sideOf(other), sideOf(slot).collider, Delivery::RemovalExit);
+        if (valid(slot, generation) && valid(other, otherGeneration))
+            notifyTrigger(false, sideOf(slot), sideOf(other).collider, Delivery::RemovalExit);
     }
 }
 
@@ -230,40 +266,42 @@ template <class Fn> void ContactReporter::callComponents(GameObject& o, Fn& fn) 
     }
 }
 
-// Events found in a step reach their objects even if an earlier callback of the same step asked for
-// their destruction (it happens at the end of the frame); only the exits of a collider leaving the
-// world skip the objects being destroyed.
-template <class Fn> void ContactReporter::deliver(int self, bool skipDestroying, Fn&& fn) {
-    const auto* s = scene_.colliderSlot(self);
-    GameObject* o = s->collider->gameObject();
-    if (!o || (skipDestroying && o->destroying())) return;
-    Rigidbody* body = scene_.bodyOfCollider(self);
-    GameObject* bodyObject = body ? body->gameObject() : nullptr;
-    callComponents(*o, fn);
-    if (bodyObject && bodyObject != o && !(skipDestroying && bodyObject->destroying())) callComponents(*bodyObject, fn);
+template <class Fn> void ContactReporter::deliver(const Side& self, Delivery how, Fn&& fn) {
+    GameObject* o = self.collider ? self.collider->gameObject() : nullptr;
+    if (!o) return;
+    GameObject* bodyObject = self.body ? self.body->gameObject() : nullptr;
+    auto takes = [how](const GameObject& g) {
+        switch (how) {
+            case Delivery::StepEnter: return g.activeInHierarchy();
+            case Delivery::StepExit: return true;
+            case Delivery::RemovalExit: return !g.destroying();
+        }
+        return true;
+    };
+    if (takes(*o)) callComponents(*o, fn);
+    if (bodyObject && bodyObject != o && takes(*bodyObject)) callComponents(*bodyObject, fn);
 }
 
-void ContactReporter::notifyTrigger(bool enter, int self, int other, bool skipDestroying) {
-    Collider* otherCollider = scene_.colliderSlot(other)->collider;
+void ContactReporter::notifyTrigger(bool enter, const Side& self, Collider* other, Delivery how) {
     if (enter)
-        deliver(self, skipDestroying, [otherCollider](Component& c) { c.onTriggerEnter(*otherCollider); });
+        deliver(self, how, [other](Component& c) { c.onTriggerEnter(*other); });
     else
-        deliver(self, skipDestroying, [otherCollider](Component& c) { c.onTriggerExit(*otherCollider); });
+        deliver(self, how, [other](Component& c) { c.onTriggerExit(*other); });
 }
 
-void ContactReporter::notifyCollision(int self, int other, const Vector3& point, const Vector3& normalTowardsSelf) {
+void ContactReporter::notifyCollision(const Side& self, const Side& other, const Vector3& point,
+                                      const Vector3& normalTowardsSelf) {
     Collision collision;
-    collision.collider = scene_.colliderSlot(other)->collider;
-    collision.rigidbody = scene_.bodyOfCollider(other);
-    collision.gameObject = collision.collider->gameObject();
-    collision.thisCollider = scene_.colliderSlot(self)->collider;
+    collision.collider = other.collider;
+    collision.rigidbody = other.body;
+    collision.gameObject = other.collider->gameObject();
+    collision.thisCollider = self.collider;
     collision.point = point;
     collision.normal = normalTowardsSelf;
-    const Rigidbody* mine = scene_.bodyOfCollider(self);
-    const Vector3 otherVelocity = collision.rigidbody ? collision.rigidbody->velocity() : Vector3(0.0f);
-    const Vector3 myVelocity = mine ? mine->velocity() : Vector3(0.0f);
+    const Vector3 otherVelocity = other.body ? other.body->velocity() : Vector3(0.0f);
+    const Vector3 myVelocity = self.body ? self.body->velocity() : Vector3(0.0f);
     collision.relativeVelocity = otherVelocity - myVelocity;
-    deliver(self, false, [&collision](Component& c) { c.onCollisionEnter(collision); });
+    deliver(self, Delivery::StepEnter, [&collision](Component& c) { c.onCollisionEnter(collision); });
 }
 
 }  // namespace engine

@@ -7,6 +7,11 @@
 //   2. one Bullet step of fixedDeltaTime, gravity -9.81 on y;
 //   3. bodies write their poses back to their objects; triggers below bodies follow;
 //   4. trigger exits and enters, then collision enters, are delivered (see ContactReporter.h).
+//      Every enter and collision found in the step is delivered to both sides, even when an earlier
+//      callback of the step switched one of the colliders off or asked for its object's destruction
+//      (two overlapping knock-down volumes both reach a victim whose body the first one switched
+//      off); an object deactivated meanwhile hears no more of them. Exits that such a switch-off
+//      causes are delivered after the step's enters.
 //
 // The ground is a static plane at height 0 on layer "Ground" (a collider of the world's own,
 // outside the scene); walls and bounds are static BoxColliders tagged "wall" in the stage.

@@ -195,7 +195,55 @@ TEST_F(TriggerTest, DisablingTheOtherColliderInsideTheEnterCallbackGivesItsExit)
     run(3);
     EXPECT_EQ(d->enters, 1);
     EXPECT_EQ(d->exits, 1);
-    EXPECT_EQ(oe->log, (std::vector<std::string>{"exit:Volume"})) << "the victim's enter was cancelled by the exit";
+    EXPECT_EQ(oe->log, (std::vector<std::string>{"enter:Volume", "exit:Volume"}))
+        << "the victim still hears of the enter found in that step, then of the exit";
+}
+
+// A contact that switches the victim's collider off does not drop the other contacts found in the
+// same step: two overlapping knock-down volumes both reach the victim, and every side sees its
+// enter before its exit.
+TEST_F(TriggerTest, SwitchingAVictimOffInACallbackKeepsTheOtherEntersOfThatStep) {
+    std::vector<DisableOnEnter*> volumes;
+    for (const char* name : {"First", "Second"}) {
+        GameObject* v = object(name, {0, 1, 0}, "Event");
+        box(v, Vector3(2), true);
+        volumes.push_back(v->addComponent<DisableOnEnter>());
+    }
+    GameObject* o = object("Victim", {0, 1, 0}, "Player");
+    body(o, 1, false);
+    sphere(o, 0.5f);
+    Events* oe = o->addComponent<Events>();
+    run(3);
+    for (DisableOnEnter* d : volumes) {
+        EXPECT_EQ(d->enters, 1) << d->gameObject()->name;
+        EXPECT_EQ(d->exits, 1) << d->gameObject()->name;
+    }
+    EXPECT_EQ(oe->log, (std::vector<std::string>{"enter:First", "enter:Second", "exit:First", "exit:Second"}));
+    EXPECT_EQ(world().overlapCount(), 0u);
+}
+
+// Deactivates its own object at the first volume it meets, like a collected pooled pickup.
+class Pickup : public Component {
+public:
+    void onTriggerEnter(Collider&) override {
+        ++collected;
+        gameObject()->setActive(false);
+    }
+    int collected = 0;
+};
+
+TEST_F(TriggerTest, AnObjectDeactivatedInACallbackHearsNoMoreEntersOfThatStep) {
+    for (const char* name : {"First", "Second"}) {
+        GameObject* v = object(name, {0, 1, 0}, "Event");
+        box(v, Vector3(2), true);
+    }
+    GameObject* o = object("Coin", {0, 1, 0}, "Player");
+    body(o, 1, false);
+    sphere(o, 0.5f);
+    auto* pickup = o->addComponent<Pickup>();
+    run(3);
+    EXPECT_EQ(pickup->collected, 1);
+    EXPECT_EQ(world().overlapCount(), 0u);
 }
 
 TEST_F(TriggerTest, LayerSwitchedToPlayerAttackStartsHittingEnemiesAtTheNextStep) {
