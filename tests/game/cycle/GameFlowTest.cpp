@@ -8,10 +8,14 @@
 #include "feedback/DamageTextManager.h"
 #include "feedback/GxCam.h"
 #include "feedback/GxHPBarGenerator.h"
+#include "feedback/SoundManager.h"
+#include "feedback/VibManager.h"
 #include "engine/core/Settings.h"
 #include "services/GxAnalytics.h"
 #include "stage/CoinDropManager.h"
 #include "ui/PanelControl.h"
+#include "ui/PanelDead.h"
+#include "ui/PanelUpgrade.h"
 #include "ui/PanelFade.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelUI.h"
@@ -79,21 +83,62 @@ TEST_F(CycleTest, WaitsForEveryServiceThenSetsUpInterfacePlayerAndStage) {
     EXPECT_EQ(DataManager::instance->getStage(), 1);
 }
 
+// Each slot pays its own reward, on either network: revive, the levels, the x10 payout.
 TEST_F(CycleTest, RewardSlotsAreBoundByPositionOnBothNetworks) {
     writeArchives({1});
     createServices();
     loadPlay();
     step(3);
-    for (int i = 0; i < GameManager::rewardSlotCount; ++i) {
-        EXPECT_TRUE(PrimaryAds::instance->rewardAdInfo[static_cast<size_t>(i)].rewardCallback) << i;
-        EXPECT_TRUE(SecondaryAds::instance->adInfo[static_cast<size_t>(i)].cb) << i;
+    ASSERT_TRUE(ui().panelDead && ui().panleUpgrade && ui().panelResult);
+    struct Effect {
+        bool revives;
+        int attack, defense, coins;
+    };
+    const Effect expected[GameManager::rewardSlotCount] = {
+        {true, 0, 0, 0},  {false, 0, 0, 0}, {false, 1, 0, 0},  {false, 0, 1, 0},
+        {true, 1, 0, 0},  {true, 0, 1, 0},  {false, 0, 0, 30}};
+    for (const bool primaryNetwork : {true, false}) {
+        for (int i = 0; i < GameManager::rewardSlotCount; ++i) {
+            SCOPED_TRACE(std::string(primaryNetwork ? "primary" : "secondary") + " slot " + std::to_string(i));
+            const auto& reward = primaryNetwork ? PrimaryAds::instance->rewardAdInfo[static_cast<size_t>(i)].rewardCallback
+                                                : SecondaryAds::instance->adInfo[static_cast<size_t>(i)].cb;
+            ASSERT_TRUE(reward);
+            player().changeState(Character::State::Decision);
+            ui().panelResult->panelOpen(3);  // the x10 offer pays only while its panel is open
+            step();
+            const int coins = DataManager::instance->getCoin();
+            const int attack = DataManager::instance->getAttack();
+            const int defense = DataManager::instance->getDefense();
+            reward();
+            const Effect& e = expected[i];
+            EXPECT_EQ(player().curState == Character::State::Revive, e.revives) << Character::stateName(player().curState);
+            EXPECT_EQ(DataManager::instance->getAttack() - attack, e.attack);
+            EXPECT_EQ(DataManager::instance->getDefense() - defense, e.defense);
+            EXPECT_EQ(DataManager::instance->getCoin() - coins, e.coins);
+            ui().panelResult->panelClose();
+            step(2);
+        }
     }
-    // Slot 6 is the x10 reward of the result panel: it runs the shower when the panel is open.
-    ui().panelResult->panelOpen(3);
-    PrimaryAds::instance->rewardAdInfo[GameManager::XTen].rewardCallback();
-    EXPECT_EQ(DataManager::instance->getCoin(), 33);
-    // A reward for a panel this build lacks pays nothing and breaks nothing.
-    SecondaryAds::instance->adInfo[GameManager::Revive].cb();
+}
+
+// The stored sound and vibration switches are applied when the play scene starts.
+TEST_F(CycleTest, StoredSoundAndVibrationSwitchesApplyAtThePlaySceneStart) {
+    writeArchives({1});
+    createServices();
+    DataManager::instance->init();  // the first run's defaults (both on), which the player then changes
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        DataManager::instance->setSound(on);
+        DataManager::instance->setHaptic(on);
+        SoundManager::instance->setVolume(on ? 0.0f : 1.0f);  // the opposite, so the start must change it
+        VibManager::instance->isOn = !on;
+        loadPlay();
+        step(3);
+        ASSERT_TRUE(stage());
+        ASSERT_TRUE(SoundManager::instance->audioFx);
+        EXPECT_FLOAT_EQ(SoundManager::instance->audioFx->getVolume(), on ? 1.0f : 0.0f);
+        EXPECT_EQ(VibManager::instance->isOn, on);
+    }
 }
 
 TEST_F(CycleTest, StoredStageChoosesArchiveAndTemplate) {

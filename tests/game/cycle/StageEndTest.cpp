@@ -9,6 +9,7 @@
 #include "engine/widgets/Button.h"
 #include "services/GxLeaderboard.h"
 #include "ui/MovingCoin.h"
+#include "ui/PanelDead.h"
 #include "ui/PanelFade.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelUI.h"
@@ -135,14 +136,25 @@ TEST_F(StageEndTest, WithoutALeaderboardTheResultStillOpensAndPays) {
     EXPECT_EQ(storedCoins(), 9);
 }
 
+// The defeat panel of the play scene opens on a death in stage mode only; in time-attack mode the
+// death goes to the time-attack result instead.
 TEST_F(StageEndTest, DeathInTimeAttackModeOpensNoDefeatPanel) {
-    PlayData::gameMode = PlayData::GameMode::TimeAttack;
-    loadPlay();
-    step(3);
-    player().setHP(0);
-    gm().OnPlayerDead();
-    EXPECT_EQ(engine::RunSummary::number("deaths") >= 1, true);
-    for (GameObject* o : scene.roots()) EXPECT_EQ(o->findDescendant("Dead"), nullptr);
+    for (const PlayData::GameMode mode : {PlayData::GameMode::Stage, PlayData::GameMode::TimeAttack}) {
+        const bool stageMode = mode == PlayData::GameMode::Stage;
+        SCOPED_TRACE(stageMode ? "stage mode" : "time-attack mode");
+        PlayData::gameMode = mode;
+        loadPlay();
+        step(3);
+        ASSERT_TRUE(ui().panelDead) << "the play scene holds the defeat panel";
+        GameObject* defeat = ui().panelDead->gameObject();
+        ASSERT_FALSE(defeat->activeInHierarchy());
+        const double deaths = engine::RunSummary::number("deaths");
+        player().setHP(0);
+        gm().OnPlayerDead();
+        step();
+        EXPECT_EQ(engine::RunSummary::number("deaths"), deaths + 1);
+        EXPECT_EQ(defeat->activeInHierarchy(), stageMode);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
 #include "engine/vendor/PlacementAds.h"
 #include "engine/vendor/RewardedAd.h"
 #include "engine/vendor/VideoOverlay.h"
@@ -60,16 +61,39 @@ struct AdsTest : ::testing::Test {
 
 using Paid = std::vector<std::string>;
 
+// The game flow binds the rewards by position, so every row of both networks must sit at its place:
+// in the components' own defaults and in the service templates the game really loads.
 TEST_F(AdsTest, TheSevenSlotsAreInTheFixedOrder) {
     const char* names[] = {"reward_revive", "reward_weapon", "reward_attackup", "reward_defenseup",
                            "reward_revive_attack", "reward_revive_defense", "reward_xten"};
     const char* placements[] = {"Revive", "Weapon", "Attack", "Defense", "ReviveAttack", "ReviveDefense", "XTen"};
-    ASSERT_EQ(primary->rewardAdInfo.size(), 7u);
-    ASSERT_EQ(secondary->adInfo.size(), 7u);
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(primary->rewardAdInfo[i]._name, names[i]);
-        EXPECT_EQ(secondary->adInfo[i].adName, placements[i]);
+    auto check = [&](const PrimaryAds& p, const SecondaryAds& s, bool typed) {
+        ASSERT_EQ(p.rewardAdInfo.size(), 7u);
+        ASSERT_EQ(s.adInfo.size(), 7u);
+        for (size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(p.rewardAdInfo[i]._name, names[i]) << i;
+            EXPECT_EQ(s.adInfo[i].adName, placements[i]) << i;
+            // The content names each row's reward: it is the reward of its slot.
+            if (typed) EXPECT_EQ("reward_" + p.rewardAdInfo[i].rewardType, names[i]) << i;
+        }
+    };
+    {
+        SCOPED_TRACE("component defaults");
+        check(*primary, *secondary, false);
     }
+    SCOPED_TRACE("service templates");
+    Scene other;
+    PrimaryAds::instance.reset();
+    SecondaryAds::instance.reset();
+    std::string error;
+    GameObject* p = TemplateStore::get("templates/services/primary_ads", &error);
+    ASSERT_NE(p, nullptr) << error;
+    GameObject* s = TemplateStore::get("templates/services/secondary_ads", &error);
+    ASSERT_NE(s, nullptr) << error;
+    auto* loadedPrimary = other.instantiate(*p)->getComponent<PrimaryAds>();
+    auto* loadedSecondary = other.instantiate(*s)->getComponent<SecondaryAds>();
+    ASSERT_TRUE(loadedPrimary && loadedSecondary);
+    check(*loadedPrimary, *loadedSecondary, true);
 }
 
 TEST_F(AdsTest, AWatchedVideoPaysItsSlotOnceOnTheMainLoopAndReloadsIt) {

@@ -95,8 +95,14 @@ TEST_F(GxLeaderboardTest, AFailedSignInDropsPostsAndIsNotRetried) {
     frames(2);
     EXPECT_TRUE(games().boards().empty());
     EXPECT_EQ(games().signInAttempts(), 1u);
+    // The install-tracking hooks reach no service: no new sign-in, no post, no log line.
+    const size_t lines = log.lines().size();
     game::TrackingManager::register_();
     game::TrackingManager::request();
+    frames(2);
+    EXPECT_EQ(games().signInAttempts(), 1u);
+    EXPECT_TRUE(games().boards().empty());
+    EXPECT_EQ(log.lines().size(), lines);
 }
 
 }  // namespace
