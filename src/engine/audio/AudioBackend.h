@@ -36,6 +36,9 @@ public:
         double time = 0;
         int voice = 0;
         bool stopped = false;
+        // What was played: the clip's length in seconds and its peak level (0..1) at full volume.
+        double length = 0;
+        float peak = 0;
     };
 
     const char* name() const override { return "recording"; }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/audio/AudioBackend.h"
@@ -9,7 +10,9 @@ int RecordingAudioBackend::play(const AudioClipPtr& clip, float volume, bool loo
     if (!clip) return 0;
     const int id = nextVoice_++;
     if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
-    records_.push_back(Record{clip->name, volume, loop, frame_, now_, id, false});
+    float peak = 0;
+    for (float v : clip->samples) peak = std::max(peak, std::abs(v));
+    records_.push_back(Record{clip->name, volume, loop, frame_, now_, id, false, clip->length(), peak});
     const double end = loop ? std::numeric_limits<double>::infinity() : now_ + clip->length();
     voices_.push_back(Voice{id, end, volume});
     return id;

@@ -1,9 +1,12 @@
 #include "engine/audio/SoundLibrary.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/audio/SoundSynth.h"
+#include "engine/audio/WavFile.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
@@ -37,6 +40,28 @@ std::vector<std::string> fill(LibraryState& s, const Json& document) {
     return errors;
 }
 
+// The rendered sound files of the data folder (<archives>/sounds/<name>.wav) take the place of the
+// synthesised clips of the same name; a file that cannot be read leaves the synthesised one.
+void loadSoundFiles(LibraryState& s) {
+    const std::filesystem::path dir = std::filesystem::path(Paths::archiveDir()) / "sounds";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".wav") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        auto clip = std::make_shared<AudioClip>();
+        std::string error;
+        if (!WavFile::read(path.string(), *clip, error)) {
+            logError("{}: {}; the synthesised sound stays", path.string(), error);
+            continue;
+        }
+        if (auto old = s.clips.find(clip->name); old != s.clips.end()) clip->loop = old->second->loop;
+        s.clips[clip->name] = std::move(clip);
+    }
+}
+
 void ensureLoaded() {
     LibraryState& s = state();
     if (s.loaded) return;
@@ -44,17 +69,17 @@ void ensureLoaded() {
     const std::string file = Paths::content("sounds.json");
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        logWarn("no sound library at {}: the game runs silent", file);
-        return;
+        logWarn("no sound library at {}: only rendered sound files play", file);
+    } else {
+        std::stringstream text;
+        text << in.rdbuf();
+        const Json doc = Json::parse(text.str(), nullptr, false, true);
+        if (doc.is_discarded())
+            logError("{}: not valid JSON; no sounds synthesised", file);
+        else
+            for (const std::string& e : fill(s, doc)) logError("{}: {}", file, e);
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json doc = Json::parse(text.str(), nullptr, false, true);
-    if (doc.is_discarded()) {
-        logError("{}: not valid JSON; no sounds loaded", file);
-        return;
-    }
-    for (const std::string& e : fill(s, doc)) logError("{}: {}", file, e);
+    loadSoundFiles(s);
 }
 
 }  // namespace

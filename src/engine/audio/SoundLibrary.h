@@ -1,6 +1,8 @@
 #pragma once
 // The game's sound clips by name, synthesised once from content/sounds.json:
 //   { "sounds": { "hit": { "wave": "square", "freq": [220, 70], "duration": 0.15, "noise": 0.4 }, ... } }
+// then replaced by the rendered files <archives>/sounds/<name>.wav where there are any (the synthesised
+// clip stays the fallback of a missing or unreadable file).
 // Loaded on first use. A malformed file or sound is logged with its name and leaves the library
 // without that sound (lookups then fail with a clear error instead of playing garbage).
 #include <map>

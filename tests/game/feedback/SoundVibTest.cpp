@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "feedback/GxFPS.h"
 #include "feedback/SoundManager.h"
+#include "feedback/StageMusic.h"
 #include "feedback/VibAndroid.h"
 #include "feedback/VibManager.h"
 
@@ -45,6 +46,35 @@ TEST_F(SoundTest, TwoOneShotsInOneFrameBothPlay) {
     EXPECT_FLOAT_EQ(frame[0].volume, 0.5f);
     EXPECT_EQ(frame[1].clip, "coin");
     EXPECT_FLOAT_EQ(frame[2].volume, 0.25f);
+}
+
+// The stage music loops on its own source, gives way to the result music and follows the switch.
+TEST_F(SoundTest, StageMusicLoopsUntilTheResultMusicAndFollowsTheSoundSwitch) {
+    GameObject* o = scene.createObject("StageMusic");
+    auto* source = o->addComponent<engine::AudioSource>();
+    source->clip = SoundLibrary::find("stage_music");
+    ASSERT_TRUE(source->clip);
+    auto* music = o->addComponent<game::StageMusic>();
+    music->volume = 0.4f;
+    run(2);
+    ASSERT_TRUE(music->playing());
+    EXPECT_EQ(recorder().countOf("stage_music"), 1u);
+    EXPECT_TRUE(recorder().records().back().loop);
+    EXPECT_FLOAT_EQ(source->getVolume(), 0.4f);
+    run(60 * 12);
+    EXPECT_TRUE(music->playing()) << "it loops past its length";
+    EXPECT_EQ(recorder().countOf("stage_music"), 1u);
+
+    sound->playBGM();
+    run(1);
+    EXPECT_FALSE(music->playing()) << "the result music takes over";
+    sound->stopBGM();
+    run(1);
+    EXPECT_TRUE(music->playing());
+    EXPECT_EQ(recorder().countOf("stage_music"), 2u);
+    sound->setVolume(0);
+    run(1);
+    EXPECT_FALSE(music->playing()) << "the sound switch silences it";
 }
 
 TEST_F(SoundTest, MissingClipPlaysNothing) {
