@@ -16,11 +16,13 @@
 #include "engine/widgets/UiSystem.h"
 #include "flow/GameManager.h"
 #include "stage/Area.h"
+#include "stage/FinishFlag.h"
 #include "stage/GoldBox.h"
 #include "stage/RewardArea.h"
 #include "stage/Stage.h"
 #include "ui/PanelDead.h"
 #include "ui/PanelResult.h"
+#include "ui/PanelTimeAttack.h"
 #include "ui/PanelUpgrade.h"
 #include "ui/UIManager.h"
 
@@ -116,7 +118,7 @@ void AutoPlayer::playLoading() {
 }
 
 bool AutoPlayer::playPanels() {
-    return playResult() || playDefeat() || playRate() || playOption() || playTutor() || playUpgrade();
+    return playResult() || playTimeAttack() || playDefeat() || playRate() || playOption() || playTutor() || playUpgrade();
 }
 
 bool AutoPlayer::playResult() {
@@ -190,6 +192,27 @@ bool AutoPlayer::follow(const BotPanelTactics::Move& move, const char* activity)
     return true;
 }
 
+bool AutoPlayer::playTimeAttack() {
+    UIManager* ui = UIManager::instance.get();
+    PanelUI* hud = ui ? ui->panelUI.get() : nullptr;
+    engine::GameObject* screen = hud ? hud->panelTimeAttack.get() : nullptr;
+    const PanelTimeAttack* panel = screen ? screen->getComponent<PanelTimeAttack>() : nullptr;
+    if (!panel || !panel->resultMenu || !panel->resultMenu->activeInHierarchy()) {
+        timeAttackResultFrame_ = 0;
+        return false;
+    }
+    activity_ = "time attack result";
+    if (timeAttackResultFrame_ == 0) {
+        timeAttackResultFrame_ = frame_;
+        lift();
+    }
+    if (frame_ - timeAttackResultFrame_ < static_cast<uint64_t>(resultReadFrames)) return true;
+    const bool restart = engine::Settings::getInt("seed", 0) % 2 == 0;
+    const BotPanelTactics::Move move = BotPanelTactics::onTimeAttack(scene_, restart);
+    if (move.action == BotPanelTactics::Action::Tap) tapWidget(move.widget);
+    return true;
+}
+
 // ---- fighting ------------------------------------------------------------------------------------
 
 Vector2 AutoPlayer::dragOrigin() const {
@@ -207,6 +230,9 @@ AutoPlayer::Target AutoPlayer::chooseTarget(const Player& player) const {
     if (stage->rewardArea && visible(stage->rewardArea.get()))
         if (GoldBox* box = stage->rewardArea->gb.get(); visible(box) && !box->done)
             return Target{flat(box->transform().position()), true, true, !box->fallDone};
+    // The finish flag shows once the time-attack stage is cleared: run into it.
+    if (FinishFlag* flag = stage->finishFlag.get(); visible(flag) && !flag->done)
+        return Target{flat(flag->transform().position()), true, false, false, true};
     candidates_.clear();
     for (const auto& area : stage->areaList)
         if (area)
@@ -254,6 +280,11 @@ void AutoPlayer::fight() {
     const float distance = glm::length(toTarget);
     const Vector3 direction = distance > 0 ? toTarget / distance : Vector3(0, 0, 1);
     const bool charged = player->powerCharge && player->powerCharge->isFull;
+    if (target.touch) {
+        activity_ = "running to the finish";
+        steerTowards(unstick(*player, direction), false);
+        return;
+    }
     if (distance <= strikeReach && target.wait) {
         activity_ = "waiting for the box";
         holdStill();

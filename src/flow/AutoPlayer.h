@@ -3,8 +3,10 @@
 // scene (where the fighters and the gold box are, which panels and buttons are showing) and answers
 // with touches: it taps through the loading screen, drags towards the nearest enemy or the gold box,
 // lifts the finger to attack, keeps dragging to charge a power attack for the box, and presses the
-// buttons of the result, upgrade, defeat, rating, tutorial and options panels. It never changes game
-// state directly.
+// buttons of the result, upgrade, defeat, rating, tutorial and options panels. In time-attack mode
+// it waits through the count-down, clears the enemies, runs into the finish flag and, on the result
+// window, restarts the mode (even seeds) or goes back to the stage mode (odd seeds). It never changes
+// game state directly.
 //
 // It is an input source of the scene world, created by --autoplay (the setting "autoplay" = "1")
 // or by tests with scene.system<AutoPlayer>(). Runs before the input system folds the frame.
@@ -38,6 +40,8 @@ public:
     static constexpr int tapInterval = 20;
     // A drag is re-aimed when the direction to the target turns by more than about 3 degrees.
     static constexpr float kTurnCosine = 0.9986f;
+    // Frames the bot reads the time-attack result before pressing a button.
+    static constexpr int resultReadFrames = 120;
 
     explicit AutoPlayer(engine::Scene& scene);
 
@@ -60,6 +64,8 @@ private:
         bool needsPower = false;
         // Close enough is enough: the target cannot be hit yet (a falling gold box).
         bool wait = false;
+        // Walked into rather than struck (the finish flag).
+        bool touch = false;
     };
 
     void playLoading();
@@ -72,6 +78,7 @@ private:
     bool playOption();
     // Carries out a panel move; false for None.
     bool follow(const BotPanelTactics::Move& move, const char* activity);
+    bool playTimeAttack();
     void fight();
     Target chooseTarget(const Player& player) const;
     Target nearestEnemy(const Player& player, const std::vector<Enemy*>& enemies) const;
@@ -106,6 +113,8 @@ private:
     // The result panel opening the bot has already asked a video for.
     uint64_t resultSeenFrame_ = 0;
     bool videoAsked_ = false;
+    // The frame the time-attack result window was first seen (0: not showing).
+    uint64_t timeAttackResultFrame_ = 0;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "ui/PanelOption.h"
 #include "ui/PanelRate.h"
 #include "ui/PanelTutor.h"
+#include "ui/PanelTimeAttack.h"
 #include "ui/PanelUpgrade.h"
 
 namespace game {
@@ -96,6 +97,14 @@ BotPanelTactics::Move BotPanelTactics::onOption(const engine::Scene& scene) {
     const PanelOption* panel = shownPanel<PanelOption>(scene);
     if (!panel) return {};
     if (engine::RectTransform* widget = boundButton(*panel->gameObject(), panel, "panelClose")) return tap(widget);
+    return {Action::Wait, nullptr};
+}
+
+BotPanelTactics::Move BotPanelTactics::onTimeAttack(const engine::Scene& scene, bool restart) {
+    const PanelTimeAttack* panel = scene.findComponent<PanelTimeAttack>();
+    if (!panel || !panel->resultMenu || !panel->resultMenu->activeInHierarchy()) return {};
+    if (engine::RectTransform* widget = boundButton(*panel->resultMenu, panel, restart ? "restart" : "gotoLevelMode"))
+        return tap(widget);
     return {Action::Wait, nullptr};
 }
 

@@ -9,6 +9,8 @@
 //   tutorial: a page that waits for a touch is closed with its close button; a page that closes by
 //            itself is left alone (None), and the bot plays on through it.
 //   options: closed with its close button.
+//   time attack: nothing to do until the result window shows; then restart the mode or go back to
+//            the stage mode, as the bot was told.
 // Under the setting "botPolicy" = "nobuy" (--bot-policy nobuy) it never buys a level and takes only
 // the plain revive, so a run shows how far a player gets without upgrades.
 // The bot itself (AutoPlayer) turns a Tap into a finger tap on the widget's centre.
@@ -41,6 +43,8 @@ public:
 
     // The stage from which the bot answers the rating prompt with "rate" instead of "later".
     static constexpr int rateFromStage = 5;
+    // None when no time-attack result window is showing.
+    static Move onTimeAttack(const engine::Scene& scene, bool restart);
 };
 
 }  // namespace game

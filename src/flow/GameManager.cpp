@@ -74,7 +74,10 @@ RunFigures& figures() {
     return f;
 }
 
+const char* modeName(PlayData::GameMode mode) { return mode == PlayData::GameMode::TimeAttack ? "timeattack" : "stage"; }
+
 void reportProgress() {
+    engine::RunSummary::set("mode", modeName(PlayData::gameMode));
     if (!data()) return;
     engine::RunSummary::set("stage", data()->getStage());
     engine::RunSummary::set("coins", data()->coin);

@@ -1,6 +1,7 @@
 #include "services/GxLeaderboard.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/vendor/GamesService.h"
 #include "engine/vendor/VendorPump.h"
 
@@ -20,7 +21,16 @@ std::vector<LeaderboardInfo> GxLeaderboard::defaultBoards() {
 }
 
 void GxLeaderboard::awake() {
-    if (onCreated()) engine::vendor::VendorPump::ensure(*scene());
+    if (!onCreated()) return;
+    engine::vendor::VendorPump::ensure(*scene());
+    keepLowestTimes();
+}
+
+// Times are better the lower they are: unless the service is configured otherwise, the local
+// service ranks the time-attack board lowest first.
+void GxLeaderboard::keepLowestTimes() const {
+    if (!engine::Settings::get(ascendingBoardsSetting).empty()) return;
+    if (const LeaderboardInfo* board = getBoard("timeattack")) engine::Settings::set(ascendingBoardsSetting, board->getID());
 }
 
 void GxLeaderboard::login() {
@@ -36,6 +46,16 @@ void GxLeaderboard::login() {
 
 void GxLeaderboard::showLeaderboard() {
     if (isAuthenicated()) service().showLeaderboardUI();
+}
+
+void GxLeaderboard::showLeaderboard(const std::string& boardName) {
+    if (!isAuthenicated()) return;
+    const LeaderboardInfo* board = getBoard(boardName);
+    if (!board) {
+        engine::logWarn("Leaderboard: no board is named '{}'; its screen is not opened", boardName);
+        return;
+    }
+    service().showLeaderboardUI(board->getID());
 }
 
 void GxLeaderboard::scoreUpdate(const std::string& boardName, int64_t my_score) {

@@ -38,10 +38,17 @@ public:
 
     void login();
     void showLeaderboard();
+    // The service's screen opened on one board (its best scores); an unknown name opens nothing.
+    void showLeaderboard(const std::string& boardName);
     void scoreUpdate(const std::string& boardName, int64_t my_score);
     // The first board with that name, or null.
     const LeaderboardInfo* getBoard(const std::string& target) const;
     bool isAuthenicated() const;
+
+    static inline const std::string ascendingBoardsSetting = "games-ascending-boards";
+
+private:
+    void keepLowestTimes() const;
 };
 
 }  // namespace game

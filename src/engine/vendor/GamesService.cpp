@@ -116,9 +116,39 @@ std::vector<GamesService::Post> GamesService::recentPosts(size_t count) {
     return out;
 }
 
+std::vector<int64_t> GamesService::bestScores(const std::string& boardId, size_t count) {
+    std::vector<int64_t> out;
+    const std::string path = Paths::data("games.sqlite");
+    const char* sql = isAscending(ascendingBoards(), boardId)
+                          ? "SELECT score FROM scores WHERE board = ? ORDER BY score ASC, id ASC LIMIT ?"
+                          : "SELECT score FROM scores WHERE board = ? ORDER BY score DESC, id ASC LIMIT ?";
+    worker_->post([&] {
+        std::string error;
+        if (!ensureOpenOnWorker(path, &error)) return;
+        db_->query(sql, {boardId, static_cast<int64_t>(count)},
+                   [&](const std::vector<SqlValue>& r) { out.push_back(sqlInt(r[0])); });
+    });
+    worker_->settle();
+    return out;
+}
+
+void GamesService::showLeaderboardUI(const std::string& boardId) {
+    if (!authenticated_) return;
+    screenLines_.clear();
+    screenLines_.push_back("Leaderboard " + boardId);
+    const std::vector<int64_t> scores = bestScores(boardId, boardScreenRows);
+    if (scores.empty()) screenLines_.push_back("No scores yet");
+    for (size_t i = 0; i < scores.size(); ++i) screenLines_.push_back(std::to_string(i + 1) + ". " + std::to_string(scores[i]));
+    screenBoard_ = boardId;
+    screenOpen_ = true;
+    ++screenOpenCount_;
+    for (const std::string& line : screenLines_) logInfo("[leaderboard] {}", line);
+}
+
 void GamesService::showLeaderboardUI() {
     if (!authenticated_) return;
     screenLines_.clear();
+    screenBoard_.clear();
     screenLines_.push_back("Leaderboards");
     for (const Board& b : boards())
         screenLines_.push_back(b.boardId + ": best " + std::to_string(b.best) + " (" + std::to_string(b.posts) + " posts)");
@@ -138,6 +168,7 @@ void GamesService::reset() {
     signInAttempts_ = screenOpenCount_ = 0;
     waiting_.clear();
     screenLines_.clear();
+    screenBoard_.clear();
 }
 
 }  // namespace engine::vendor

@@ -50,9 +50,16 @@ public:
     std::vector<Board> boards();
     std::vector<Post> recentPosts(size_t count);
 
+    // The best scores of one board, best first (lowest first on an ascending board).
+    std::vector<int64_t> bestScores(const std::string& boardId, size_t count);
+
     // The service's own leaderboard screen: every board's best score and the recent posts.
     // Headless it is written to the log; a window presenter draws screenLines() while open.
     void showLeaderboardUI();
+    // The screen opened on one board: its best scores. screenBoard() names it while open.
+    void showLeaderboardUI(const std::string& boardId);
+    const std::string& screenBoard() const { return screenBoard_; }
+    static constexpr size_t boardScreenRows = 10;
     bool screenOpen() const { return screenOpen_; }
     const std::vector<std::string>& screenLines() const { return screenLines_; }
     void closeScreen() { screenOpen_ = false; }
@@ -76,6 +83,7 @@ private:
     bool screenOpen_ = false;
     uint64_t screenOpenCount_ = 0;
     std::vector<std::string> screenLines_;
+    std::string screenBoard_;
     std::atomic<uint64_t> generation_{0};
 };
 
