@@ -213,9 +213,56 @@ def vec(*v):
     return [r3(x) for x in v]
 
 
+def hex_to_rgb(h, where):
+    if not isinstance(h, str) or not re.fullmatch(r"#[0-9a-fA-F]{6}", h):
+        raise DesignError("design table: %s: \"%s\" is not a #rrggbb colour" % (where, h))
+    return [int(h[i:i + 2], 16) / 255.0 for i in (1, 3, 5)]
+
+
+def rgb_to_hex(c):
+    return "#%02x%02x%02x" % tuple(max(0, min(255, int(round(v * 255)))) for v in c)
+
+
+def shade(c, f):
+    return [v * f for v in c]
+
+
+def mix(a, b, t):
+    return [x + (y - x) * t for x, y in zip(a, b)]
+
+
+class Look:
+    """The colours of one stage band: ground, arena and path tiles with a little variation per tile,
+    walls with a lighter cap, the ground outside the walls and the sky."""
+
+    def __init__(self, design, n, rng):
+        look = need(design, "look", "design table")
+        self.rng = rng
+        self.jitter = float(look.get("jitter", 0.05))
+        self.margin = float(look.get("outsideMargin", 14))
+        band = row_for(need(look, "bands", "look"), n, "look.bands")
+        where = "look band %s" % band.get("name", band["upTo"])
+        self.name = band.get("name", "")
+        self.ground = [hex_to_rgb(c, where) for c in need(band, "ground", where)]
+        self.arena = [hex_to_rgb(c, where) for c in need(band, "arena", where)]
+        self.path = hex_to_rgb(need(band, "path", where), where)
+        self.wall = hex_to_rgb(need(band, "wall", where), where)
+        self.cap = hex_to_rgb(need(band, "cap", where), where)
+        self.outside = hex_to_rgb(need(band, "outside", where), where)
+        sky = need(band, "sky", where)
+        if not isinstance(sky, list) or len(sky) != 2:
+            raise DesignError("design table: %s: sky is [horizon, top]" % where)
+        self.horizon, self.top = hex_to_rgb(sky[0], where), hex_to_rgb(sky[1], where)
+
+    def vary(self, colours):
+        c = colours[self.rng.randint(0, len(colours) - 1)]
+        return rgb_to_hex(shade(c, 1.0 + self.rng.uniform(-self.jitter, self.jitter)))
+
+
 class StageBuilder:
-    def __init__(self, design, rng, plan, name, time_attack):
+    def __init__(self, design, rng, plan, name, time_attack, look=None):
         self.design = design
+        self.look = look
         self.parts = need(design, "parts", "design table")
         self.layout = need(design, "layout", "design table")
         self.enemies = need(design, "enemies", "design table")
@@ -375,8 +422,52 @@ class StageBuilder:
                     kind = kinds[0]
                 else:
                     kind = kinds[self.rng.randint(1, len(kinds) - 1)]
-                tiles.append({"template": kind, "position": vec(-self.width / 2 + c * tile + tile / 2, 0, z)})
+                x = -self.width / 2 + c * tile + tile / 2
+                if self.look is None:
+                    tiles.append({"template": kind, "position": vec(x, 0, z)})
+                    continue
+                # Coloured slabs: the band's ground, arena or path colour, each tile a shade apart.
+                if arena:
+                    colour = self.look.vary(self.look.arena)
+                elif kind == kinds[0]:
+                    colour = self.look.vary(self.look.ground)
+                else:
+                    colour = self.look.vary([self.look.path])
+                tiles.append({"name": "T", "position": vec(x, -0.1, z), "scale": vec(tile, 0.2, tile),
+                              "components": [{"type": "MeshRenderer", "mesh": "box", "material": colour}]})
+        if self.look is not None:
+            tiles.extend(self.outside(length))
         return {"name": "Ground", "children": tiles}
+
+    def outside(self, length):
+        """The ground beyond the walls, a shade darker at the far edges, so the stage sits in a field."""
+        m = self.look.margin
+        full_w = self.width + 2 * m
+        nodes = []
+        for side in (-1, 1):
+            x = side * (self.width / 2 + m / 2)
+            nodes.append({"name": "Outside", "position": vec(x, -0.16, length / 2),
+                          "scale": vec(m, 0.2, length + 2 * m),
+                          "components": [{"type": "MeshRenderer", "mesh": "box",
+                                          "material": rgb_to_hex(self.look.outside)}]})
+        for z in (-m / 2, length + m / 2):
+            nodes.append({"name": "Outside", "position": vec(0, -0.16, z), "scale": vec(self.width, 0.2, m),
+                          "components": [{"type": "MeshRenderer", "mesh": "box",
+                                          "material": rgb_to_hex(shade(self.look.outside, 0.94))}]})
+        return nodes
+
+    def sky(self, length):
+        """A stepped gradient far behind the finish, from the horizon colour up to the top colour:
+        what the camera sees above the ground in the dance and boss shots."""
+        bands = 5
+        nodes = []
+        for i in range(bands):
+            colour = rgb_to_hex(mix(self.look.horizon, self.look.top, i / (bands - 1.0)))
+            nodes.append({"name": "Sky%d" % i, "position": vec(0, -4 + 10 * i + 5, length + 70),
+                          "scale": vec(400, 10, 1),
+                          "components": [{"type": "MeshRenderer", "mesh": "box",
+                                          "material": {"color": colour, "unlit": True}}]})
+        return {"name": "Sky", "children": nodes}
 
     def walls(self, length):
         t = float(self.layout["wallThickness"])
@@ -389,13 +480,15 @@ class StageBuilder:
             while z < length:
                 l = min(seg, length - z)
                 h = self.rng.uniform(lo, hi)
-                nodes.append({"name": self.unique("Wall"), "template": self.parts["wall"],
-                              "position": vec(x, h / 2, z + l / 2), "scale": vec(t, h, l)})
+                nodes.append(self.wall_node(vec(x, h / 2, z + l / 2), vec(t, h, l)))
+                if self.look is not None:
+                    nodes.append(self.cap_node(vec(x, h + 0.07, z + l / 2), vec(t + 0.24, 0.14, l)))
                 z += l
         full = self.width + 2 * t
         for z in (-t / 2, length + t / 2):
-            nodes.append({"name": self.unique("Wall"), "template": self.parts["wall"],
-                          "position": vec(0, lo / 2, z), "scale": vec(full, lo, t)})
+            nodes.append(self.wall_node(vec(0, lo / 2, z), vec(full, lo, t)))
+            if self.look is not None:
+                nodes.append(self.cap_node(vec(0, lo + 0.07, z), vec(full + 0.24, 0.14, t + 0.24)))
         gap = float(self.layout["boundsGap"])
         # Out-of-bounds volumes outside the walls, for fighters thrown over them.
         for side in (-1, 1):
@@ -406,6 +499,16 @@ class StageBuilder:
             nodes.append({"name": self.unique("Bounds"), "template": self.parts["bounds"],
                           "position": vec(0, 2, z), "scale": vec(full + 2 * (gap + 4), 8, 4)})
         return {"name": "Walls", "children": nodes}
+
+    def wall_node(self, position, scale):
+        node = {"name": self.unique("Wall"), "template": self.parts["wall"], "position": position, "scale": scale}
+        if self.look is not None:
+            node["set"] = {"MeshRenderer": {"material": self.look.vary([self.look.wall])}}
+        return node
+
+    def cap_node(self, position, scale):
+        return {"name": self.unique("Cap"), "position": position, "scale": scale,
+                "components": [{"type": "MeshRenderer", "mesh": "box", "material": rgb_to_hex(self.look.cap)}]}
 
     def scenery(self, length):
         chunk = float(self.layout["propsChunk"])
@@ -448,6 +551,8 @@ class StageBuilder:
             raise DesignError("design table: %s has no reward section" % self.name)
         length = self.z
         children = [self.start_node, self.ground(length), self.walls(length), self.scenery(length)]
+        if self.look is not None:
+            children.append(self.sky(length))
         children.extend(self.sections_node)
         stage = {"type": "Stage", "startPos": "#StartPos"}
         if self.reward_node:
@@ -457,7 +562,11 @@ class StageBuilder:
             children.append(self.finish_node)
             stage["finishFlag"] = "#FinishFlag:FinishFlag"
         nav = dict(self.layout["navMesh"])
-        return {"name": self.name, "components": [stage, {"type": "NavMesh", "settings": nav}], "children": children}
+        components = [stage, {"type": "NavMesh", "settings": nav}]
+        if self.look is not None:
+            components.append({"type": "StageLook", "band": self.look.name,
+                               "backgroundColor": rgb_to_hex(self.look.top)})
+        return {"name": self.name, "components": components, "children": children}
 
 
 def build_stage(design, n, name, time_attack=False):
@@ -470,7 +579,11 @@ def build_stage(design, n, name, time_attack=False):
         plan = hand
     else:
         plan = plan_from_rules(rng, design, n)
-    return StageBuilder(design, rng, plan, name, time_attack).build()
+    look = None
+    if "look" in design:
+        # A random source of its own: colours never shift the placement of anything else.
+        look = Look(design, 1 if time_attack else n, Rng(stage_seed(seed, n) ^ 0x5EED10C4))
+    return StageBuilder(design, rng, plan, name, time_attack, look).build()
 
 
 # ---- checking references and writing archives -----------------------------------------------------

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include "combat/Player.h"
 #include "combat/PowerCharge.h"
 #include "engine/core/Random.h"
 #include "engine/device/Runner.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Paths.h"
@@ -20,6 +22,8 @@
 #include "flow/AutoPlayer.h"
 #include "flow/GameManager.h"
 #include "flow/PlayData.h"
+#include "stage/GoldBox.h"
+#include "stage/RewardArea.h"
 #include "stage/Stage.h"
 #include "support/PlatformServices.h"
 
@@ -92,11 +96,20 @@ TEST_F(FeelScreenshotTest, ABossEntranceWithItsBar) {
 }
 
 TEST_F(FeelScreenshotTest, ALateStageGroundAndPalette) {
-    startAt(95, 40);
-    ASSERT_TRUE(playUntil([&] { return stageRunning(); }));
-    const double start = scene.clock().time;
-    playUntil([&] { return scene.clock().time > start + 4.0; });
+    startAt(95, 60);
+    // Near the end of the stage the view takes in the ground, the walls with their caps and the
+    // field beyond the end wall.
+    ASSERT_TRUE(playUntil([&] {
+        const Stage* stage = stageRunning() ? GameManager::instance->curStage.get() : nullptr;
+        const GoldBox* box = stage && stage->rewardArea ? stage->rewardArea->gb.get() : nullptr;
+        return box && stage->rewardArea->gameObject()->activeInHierarchy() &&
+               Player::instance->transform().position().z > box->transform().position().z - 9.0f;
+    }, 60 * 240));
     shoot("late-stage.png");
+    // The look adds instances, not draw calls: the ground, caps and field share the box batch.
+    const RenderStats& stats = scene.system<RenderWorld>().lastStats();
+    std::cerr << "late stage: " << stats.drawCalls << " draw calls, " << stats.instances << " instances\n";
+    EXPECT_LT(stats.drawCalls, 50);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // every enemy area and enemy stands on the mesh.
 #include "StageFixture.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include "stage/FinishFlag.h"
 #include "stage/GoldBox.h"
 #include "stage/RewardArea.h"
+#include "stage/StageLook.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace stage_test {
 namespace {
@@ -145,6 +148,45 @@ TEST_F(StageContent, BossesGuardEveryTenthStage) {
             if (area->limitEnemy2 && area->limitEnemyCount2 > 0) bosses += area->limitEnemyCount2;
         EXPECT_GE(bosses, 1) << "stage " << n;
     }
+}
+
+// Every band of stages wears its own palette: coloured ground slabs a shade apart, walls with caps,
+// a field beyond the walls and the band's sky as the camera background.
+TEST_F(StageContent, EachBandHasItsOwnGroundPaletteWithVariedTilesAndCappedWalls) {
+    std::set<std::string> bands;
+    std::set<std::array<int, 3>> firstTiles;
+    for (int n : {5, 25, 40, 60, 95}) {
+        SCOPED_TRACE("stage " + std::to_string(n));
+        std::string error;
+        auto archive = engine::Archive::open(game::GameManager::getBundleName(n), error);
+        ASSERT_TRUE(archive) << error;
+        auto proto = archive->load("Stage" + std::to_string(n), error);
+        ASSERT_TRUE(proto) << error;
+        auto* look = proto->root->getComponent<game::StageLook>();
+        ASSERT_NE(look, nullptr);
+        bands.insert(look->band);
+        engine::GameObject* ground = proto->root->findChild("Ground");
+        ASSERT_NE(ground, nullptr);
+        std::set<std::array<int, 3>> colours;
+        int outside = 0;
+        for (engine::MeshRenderer* mr : ground->getComponentsInChildren<engine::MeshRenderer>()) {
+            const engine::Color c = mr->getMaterial().color;
+            colours.insert({int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)});
+            if (mr->gameObject()->name == "Outside") ++outside;
+        }
+        EXPECT_GE(colours.size(), 6u) << "tiles vary in shade";
+        EXPECT_EQ(outside, 4) << "the field beyond the walls on every side";
+        firstTiles.insert(*colours.begin());
+        int walls = 0, caps = 0;
+        for (engine::GameObject* c : proto->root->findChild("Walls")->children()) {
+            if (c->name.rfind("Wall", 0) == 0) ++walls;
+            if (c->name.rfind("Cap", 0) == 0) ++caps;
+        }
+        EXPECT_GT(walls, 0);
+        EXPECT_EQ(caps, walls) << "every wall segment has its cap";
+    }
+    EXPECT_EQ(bands.size(), 5u) << "five bands, five looks";
+    EXPECT_EQ(firstTiles.size(), 5u);
 }
 
 }  // namespace
