@@ -155,7 +155,7 @@ void PanelTimeAttack::showResult(bool success) {
     else
         showFailure();
     engine::RunSummary::set("timeAttackResult", success ? "success" : "fail");
-    engine::RunSummary::add("timeAttackRuns", 1);
+    engine::RunSummary::set("timeAttackRuns", static_cast<int64_t>(engine::RunSummary::number("timeAttackRuns")) + 1);
 }
 
 void PanelTimeAttack::showFailure() {

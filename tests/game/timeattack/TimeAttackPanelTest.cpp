@@ -267,6 +267,7 @@ TEST_F(TimeAttackTest, DeathStopsTheTimerKeepsItsTextAndPostsNothing) {
     EXPECT_TRUE(timeBoard().empty());
     EXPECT_EQ(RunSummary::fields()["timeAttackResult"], "fail");
     EXPECT_FALSE(RunSummary::fields().contains("timeAttackMs"));
+    EXPECT_TRUE(RunSummary::fields()["timeAttackRuns"].is_number_integer());
     EXPECT_FALSE(ui().panelDead->gameObject()->activeSelf());
 }
 
