@@ -69,6 +69,13 @@ void GxCam::eventFinish() {
     if (!camObj) return;
     camObj->transform().setLocalRotation(oriRot);
     camObj->transform().setLocalPosition(Vector3(0.0f));
+    if (!isZoomin) camObj->fieldOfView = fov;
+}
+
+void GxCam::danceShot(Vector3 _target, Vector3 _goal) {
+    if (isEvent || !camObj) return;
+    eventBegin(_target, _goal);
+    camObj->fieldOfView = kDanceFieldOfView;
 }
 
 void GxCam::eventCancel() {

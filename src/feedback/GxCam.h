@@ -20,6 +20,9 @@ public:
     static constexpr float kShakeAmplitude = 0.35f;
     static constexpr float kZoomFieldOfView = 45.0f;
     static constexpr float kEventArrival = 0.1f;
+    // Field of view of the dance shot: wide enough that the whole fighter, feet at the centre of the
+    // screen, shows above the result panel in the lower half.
+    static constexpr float kDanceFieldOfView = 70.0f;
 
     static inline engine::Ref<GxCam> instance;
 
@@ -60,6 +63,9 @@ public:
     void zoomin();
     void eventBegin(engine::Vector3 _target, engine::Vector3 _goal);
     void eventFinish();
+    // The dance shot after a cleared stage: an event shot with the dance field of view, which
+    // eventFinish gives back.
+    void danceShot(engine::Vector3 _target, engine::Vector3 _goal);
     // Ends a running event shot where it is and puts the camera back at rest (a boss entrance cut
     // short); eventVel is kept as for any other shot.
     void eventCancel();

@@ -381,7 +381,7 @@ Routine GameManager::OnDanceScene() {
         player->changeState(Character::State::Dancing);
         const Vector3 p = player->transform().position();
         const Vector3 f = player->mesh ? player->mesh->transform().forward() : player->transform().forward();
-        if (cam) cam->eventBegin(p, p + f * 4.0f + Vector3(0, 1.5f, 0));
+        if (cam) cam->danceShot(p, p + f * 4.0f + Vector3(0, 1.5f, 0));
     }
     if (PlayData::gameMode == PlayData::GameMode::TimeAttack) {
         showTimeAttackResult(true);

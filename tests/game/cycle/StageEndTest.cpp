@@ -4,6 +4,9 @@
 #include <set>
 
 #include "engine/device/Runner.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "feedback/GxCam.h"
 
 #include "combat/PlayerWeaponChanger.h"
 #include "engine/widgets/Button.h"
@@ -44,6 +47,33 @@ TEST_F(StageEndTest, DanceOpensTheResultWhichPaysTheTakenCoinsAtOnce) {
     EXPECT_EQ(ui().panelUI->textCoin->getText(), "40");
     EXPECT_EQ(result().textReward->getText(), "+20");
     EXPECT_EQ(DataManager::instance->getStage(), 1) << "not advanced before the player continues";
+}
+
+// The dance shot shows the whole fighter, feet to raised hands, above every element of the result
+// panel; the next stage's camera is back at its resting field of view.
+TEST_F(StageEndTest, TheDanceShotFramesTheWholeFighterAboveTheResultPanel) {
+    GxCam& cam = *GxCam::instance;
+    const float restingFov = cam.fov;
+    gm().stageFinish();
+    for (int i = 0; i < 60 * 5 && cam.isEvent; ++i) step();
+    ASSERT_FALSE(cam.isEvent) << "the shot arrived";
+    engine::Camera* view = engine::Camera::main();
+    ASSERT_NE(view, nullptr);
+    const engine::Vector3 feet = view->worldToViewportPoint(player().transform().position());
+    const engine::Vector3 head = view->worldToViewportPoint(player().transform().position() + engine::Vector3(0, 2.2f, 0));
+    EXPECT_LT(head.y, 0.97f) << "the head (and raised hands) inside the picture";
+    EXPECT_GT(feet.x, 0.1f);
+    EXPECT_LT(feet.x, 0.9f);
+    float panelTop = 0;
+    for (engine::RectTransform* r : result().gameObject()->getComponentsInChildren<engine::RectTransform>()) {
+        if (r->gameObject() == result().gameObject() || !r->gameObject()->activeInHierarchy()) continue;
+        if (r->gameObject()->name == "Dim" || r->gameObject()->name == "Target") continue;
+        for (const engine::Vector2& c : r->worldCorners()) panelTop = std::max(panelTop, c.y);
+    }
+    EXPECT_GT(feet.y, panelTop / static_cast<float>(engine::Screen::height())) << "the feet above the panel";
+    result().rewardNoThanks();
+    stepSeconds(4);
+    EXPECT_FLOAT_EQ(view->fieldOfView, restingFov) << "the next stage plays at the resting view";
 }
 
 TEST_F(StageEndTest, ContinueFadesToBlackWaitsASecondThenBuildsTheNextStage) {

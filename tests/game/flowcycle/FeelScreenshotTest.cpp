@@ -19,6 +19,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/window/WindowLoop.h"
 #include "feedback/GxBossBar.h"
+#include "feedback/GxCam.h"
 #include "flow/AutoPlayer.h"
 #include "flow/GameManager.h"
 #include "flow/PlayData.h"
@@ -93,6 +94,14 @@ TEST_F(FeelScreenshotTest, ABossEntranceWithItsBar) {
     ASSERT_TRUE(playUntil([&] { return GxBossBar::instance && GxBossBar::instance->entranceRunning(); }));
     playUntil([] { return false; }, 40);
     shoot("boss-entrance.png");
+}
+
+TEST_F(FeelScreenshotTest, TheDanceShotAboveTheResultPanel) {
+    startAt(1, 0);
+    ASSERT_TRUE(playUntil([&] { return stageRunning() && Player::instance->curState == Character::State::Dancing; }));
+    ASSERT_TRUE(playUntil([&] { return GxCam::instance && !GxCam::instance->isEvent; }, 60 * 5));
+    playUntil([] { return false; }, 20);
+    shoot("dance-result.png");
 }
 
 TEST_F(FeelScreenshotTest, ALateStageGroundAndPalette) {
