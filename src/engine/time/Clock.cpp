@@ -16,6 +16,25 @@ float Clock::beginFrame(double realDt) {
     return deltaTime;
 }
 
+void Clock::setInterrupted(bool interrupted) {
+    if (interrupted == interrupted_) return;
+    interrupted_ = interrupted;
+    if (interrupted) {
+        heldTimeScale_ = timeScale;
+        timeScale = 0;
+    } else {
+        timeScale = heldTimeScale_;
+    }
+}
+
+void Clock::writeTimeScale(float scale) {
+    scale = std::max(0.0f, scale);
+    if (interrupted_)
+        heldTimeScale_ = scale;
+    else
+        timeScale = scale;
+}
+
 Clock* Time::clock() {
     Scene* s = Scene::current();
     return s ? &s->clock() : nullptr;
@@ -36,7 +55,7 @@ float Time::unscaledDeltaTime() { return clk().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return clk().fixedDeltaTime; }
 void Time::setFixedDeltaTime(float step) { clk().fixedDeltaTime = std::max(0.0001f, step); }
 float Time::timeScale() { return clk().timeScale; }
-void Time::setTimeScale(float scale) { clk().timeScale = std::max(0.0f, scale); }
+void Time::setTimeScale(float scale) { clk().writeTimeScale(scale); }
 uint64_t Time::frameCount() { return clk().frameCount; }
 double Time::realtimeSinceStartup() { return clk().unscaledTime; }
 void Time::setTargetFrameRate(int fps) { clk().targetFrameRate = fps; }

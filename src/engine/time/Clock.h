@@ -26,6 +26,19 @@ struct Clock {
 
     // Starts a frame with the given real step; returns the scaled step.
     float beginFrame(double realDt);
+
+    // The application is interrupted (focus lost, minimised, sent to the background): the time scale
+    // reads 0 until it comes back. What the game writes to the time scale meanwhile is kept and
+    // becomes the time scale on the return.
+    void setInterrupted(bool interrupted);
+    bool interrupted() const { return interrupted_; }
+    void writeTimeScale(float scale);
+    // The time scale the game has asked for, interruption aside.
+    float requestedTimeScale() const { return interrupted_ ? heldTimeScale_ : timeScale; }
+
+private:
+    bool interrupted_ = false;
+    float heldTimeScale_ = 1;
 };
 
 // Static access to the clock of the current scene (the one running or last created).

@@ -32,11 +32,17 @@ bool keyOf(SDL_Keycode code, Key& out) {
 void postWindowEvent(WindowEvent event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
+    if (event == WindowEvent::Background || event == WindowEvent::Foreground) {
+        e.type = event == WindowEvent::Background ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+        SDL_PushEvent(&e);
+        return;
+    }
     switch (event) {
         case WindowEvent::FocusLost: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
         case WindowEvent::FocusGained: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
         case WindowEvent::Minimized: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
         case WindowEvent::Restored: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
+        default: break;
     }
     SDL_PushEvent(&e);
 }
@@ -69,6 +75,8 @@ SdlEvents::Result SdlEvents::pump(InputSystem& input) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: r.quit = true; break;
+            case SDL_APP_WILLENTERBACKGROUND: r.background = true; break;
+            case SDL_APP_DIDENTERFOREGROUND: r.foreground = true; break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST: r.focusLost = true; break;
@@ -125,7 +133,7 @@ SdlEvents::Result SdlEvents::pump(InputSystem& input) {
             default: break;
         }
     }
-    if (r.focusLost || r.minimized) {
+    if (r.focusLost || r.minimized || r.background) {
         mouseDown_ = false;
         input.cancelAll();
     }

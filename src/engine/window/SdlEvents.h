@@ -7,7 +7,7 @@
 
 namespace engine {
 
-enum class WindowEvent { FocusLost, FocusGained, Minimized, Restored };
+enum class WindowEvent { FocusLost, FocusGained, Minimized, Restored, Background, Foreground };
 
 // Queues a window event as if the system had sent it (tests of the window loop); needs SDL's video
 // to be running (a window open).
@@ -21,6 +21,9 @@ public:
         bool focusGained = false;
         bool minimized = false;
         bool restored = false;
+        // The system sent the application to the background or brought it back (phones).
+        bool background = false;
+        bool foreground = false;
         // Shown or redrawn: the window is on screen (not minimised), focus aside.
         bool shown = false;
         bool resized = false;

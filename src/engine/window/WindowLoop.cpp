@@ -65,14 +65,16 @@ private:
             window_.drawableSize(w, h);
             Screen::setSize(w, h);
         }
-        if ((r.focusLost || r.minimized) && !paused_) setPaused(true);
-        if (r.minimized) minimized_ = true;
-        if (r.restored || r.focusGained || r.shown) minimized_ = false;
-        if ((r.focusGained || r.restored) && paused_ && !minimized_) setPaused(false);
+        if ((r.focusLost || r.minimized || r.background) && !paused_) setPaused(true);
+        if (r.minimized || r.background) minimized_ = true;
+        if (r.restored || r.focusGained || r.shown || r.foreground) minimized_ = false;
+        if ((r.focusGained || r.restored || r.foreground) && paused_ && !minimized_) setPaused(false);
     }
 
+    // An interruption stops game time and sound, as the platform's pause does on a phone.
     void setPaused(bool paused) {
         paused_ = paused;
+        scene_.clock().setInterrupted(paused);
         scene_.system<AudioSystem>().setPaused(paused);
         scene_.applicationPause(paused);
     }

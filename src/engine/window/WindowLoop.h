@@ -2,8 +2,9 @@
 // Window mode: opens the window, attaches the GL renderer, the SDL2_mixer audio and the SDL input to
 // the scene world, and runs frames in real time until the window closes, Device::quit() is called or
 // options.frames frames have run. Frames are capped at the clock's target frame rate (60 unless the
-// game sets another). Losing focus or minimising calls Scene::applicationPause(true), coming back
-// applicationPause(false); nothing runs while minimised.
+// game sets another). Losing focus, minimising or going to the background sets the time scale to 0,
+// pauses the audio and calls Scene::applicationPause(true); coming back undoes all three. Nothing
+// runs while minimised or in the background.
 //
 // With options.screenshot the loop renders options.frames frames (1 if not given) with a fixed
 // 1/60 s step and writes the last one as PNG. Registered with the Runner at start-up, so

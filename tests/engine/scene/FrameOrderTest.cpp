@@ -98,6 +98,26 @@ TEST_F(FrameOrder, DeltaTimeIsCappedAndScaled) {
     EXPECT_FLOAT_EQ(scene.clock().unscaledDeltaTime, 2.0f);
 }
 
+// The window tells the clock of focus loss and its return; a slow motion or a pause panel that
+// writes the time scale meanwhile is not lost and does not restart the game early.
+TEST_F(FrameOrder, AnInterruptionStopsTimeAndKeepsTheGamesTimeScaleForTheReturn) {
+    Scene scene;
+    scene.makeCurrent();
+    Time::setTimeScale(0.5f);
+    scene.clock().setInterrupted(true);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    const double before = scene.clock().time;
+    scene.frame(0.1);
+    EXPECT_EQ(scene.clock().time, before);
+    Time::setTimeScale(0.25f);
+    EXPECT_EQ(Time::timeScale(), 0.0f) << "still interrupted";
+    EXPECT_EQ(scene.clock().requestedTimeScale(), 0.25f);
+    scene.clock().setInterrupted(false);
+    EXPECT_EQ(Time::timeScale(), 0.25f);
+    scene.clock().setInterrupted(false);
+    EXPECT_EQ(Time::timeScale(), 0.25f) << "a second return changes nothing";
+}
+
 TEST_F(FrameOrder, DestructionHappensAtTheEndOfTheFrame) {
     Scene scene;
     GameObject* o = scene.createObject("doomed");

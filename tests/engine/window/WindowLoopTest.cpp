@@ -20,6 +20,7 @@ namespace {
 class FocusProbe : public Component {
 public:
     std::vector<bool> pauses;
+    std::vector<float> timeScales;
     int frames = 0;
     void update() override {
         ++frames;
@@ -29,9 +30,16 @@ public:
             postWindowEvent(WindowEvent::Minimized);
             postWindowEvent(WindowEvent::Restored);
         }
+        if (frames == 14) {
+            postWindowEvent(WindowEvent::Background);
+            postWindowEvent(WindowEvent::Foreground);
+        }
         if (frames >= 16) Device::quit();
     }
-    void onApplicationPause(bool paused) override { pauses.push_back(paused); }
+    void onApplicationPause(bool paused) override {
+        pauses.push_back(paused);
+        timeScales.push_back(Time::timeScale());
+    }
 };
 
 class WindowLoopTest : public ::testing::Test {
@@ -49,14 +57,15 @@ protected:
     testing_support::VirtualDisplay display;
 };
 
-TEST_F(WindowLoopTest, LosingFocusOrMinimisingPausesAndComingBackResumes) {
+TEST_F(WindowLoopTest, LosingFocusMinimisingOrTheBackgroundPausesAndComingBackResumes) {
     Scene scene;
     auto* probe = scene.createObject("Probe")->addComponent<FocusProbe>();
     RunOptions options;
     const int code = runWindowed(scene, options);
     if (code == kExitNoWindow) GTEST_SKIP() << "no window could be made";
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(probe->timeScales, (std::vector<float>{0, 1, 0, 1, 0, 1})) << "time stops while away";
     EXPECT_EQ(probe->frames, 16);
 }
 
