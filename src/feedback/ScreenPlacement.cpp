@@ -21,6 +21,8 @@ engine::Vector2 screenPlacement(const engine::Vector3& worldPos, const engine::R
 engine::Vector2 attachToCanvas(engine::RectTransform& element, engine::RectTransform& canvas) {
     element.gameObject()->setParent(canvas.gameObject(), true);
     element.setLocalScale(engine::Vector3(1.0f));
+    // A marker follows its world point over the whole screen, notch or not.
+    element.ignoreSafeArea = true;
     return {element.size().x * 0.5f, 0.0f};
 }
 

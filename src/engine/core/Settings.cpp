@@ -8,9 +8,14 @@ std::unordered_map<std::string, std::string>& table() {
     static std::unordered_map<std::string, std::string> t;
     return t;
 }
+unsigned changes = 0;
 }  // namespace
 
-void Settings::set(const std::string& key, const std::string& value) { table()[key] = value; }
+void Settings::set(const std::string& key, const std::string& value) {
+    table()[key] = value;
+    ++changes;
+}
+unsigned Settings::revision() { return changes; }
 bool Settings::has(const std::string& key) { return table().count(key) > 0; }
 std::string Settings::get(const std::string& key, const std::string& fallback) {
     auto it = table().find(key);
@@ -35,6 +40,9 @@ bool Settings::getBool(const std::string& key, bool fallback) {
     const std::string v = get(key);
     return v == "1" || v == "true" || v == "yes" || v == "on";
 }
-void Settings::clear() { table().clear(); }
+void Settings::clear() {
+    table().clear();
+    ++changes;
+}
 
 }  // namespace engine

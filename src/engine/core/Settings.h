@@ -14,6 +14,8 @@ public:
     static float getFloat(const std::string& key, float fallback = 0);
     static bool getBool(const std::string& key, bool fallback = false);
     static void clear();
+    // Grows with every change, so that readers can cache what they parse from a value.
+    static unsigned revision();
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/device/CommandLine.h"
 
+#include <algorithm>
+
 #include <CLI/CLI.hpp>
 
 #include "engine/core/Settings.h"
@@ -10,7 +12,7 @@ namespace engine {
 
 int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& error) {
     CLI::App cli{"Knockout Run"};
-    std::string dataDir, contentDir, archiveDir, lang, ads = "always", script, testStage, mode, botPolicy = "buy";
+    std::string dataDir, contentDir, archiveDir, lang, ads = "always", script, testStage, mode, botPolicy = "buy", safeArea;
     int stage = 0;
     bool autoplay = false, events = false;
     cli.add_flag("--headless", options.headless, "run without a window");
@@ -33,6 +35,16 @@ int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& er
     cli.add_option("--screenshot", options.screenshot, "write the last rendered frame as PNG");
     cli.add_option("--width", options.width, "window width");
     cli.add_option("--height", options.height, "window height");
+    cli.add_option("--safe-area", safeArea, "TOP,BOTTOM,LEFT,RIGHT insets in pixels that panels keep clear of (notch, home bar)")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                return std::count(v.begin(), v.end(), ',') == 3 &&
+                               v.find_first_not_of("0123456789,") == std::string::npos &&
+                               v.find(",,") == std::string::npos && v.front() != ',' && v.back() != ','
+                           ? std::string()
+                           : "expected TOP,BOTTOM,LEFT,RIGHT in whole pixels, e.g. 80,40,0,0";
+            },
+            "TOP,BOTTOM,LEFT,RIGHT", "safe area"));
     cli.add_flag("--events", events, "print the stored analytics events as JSON lines and exit");
     try {
         cli.parse(argc, argv);
@@ -59,6 +71,7 @@ int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& er
     if (!mode.empty()) Settings::set("mode", mode);
     if (!script.empty()) Settings::set("script", script);
     if (events) Settings::set("events", "1");
+    if (!safeArea.empty()) Settings::set("safe-area", safeArea);
     if (!options.screenshot.empty()) Settings::set("screenshot", options.screenshot);
     return -1;
 }

@@ -12,6 +12,11 @@ namespace engine {
 KNOCKOUT_COMPONENT(Canvas);
 
 float Canvas::scaleFactor() const {
+    if (fitReference) {
+        const PixelRect safe = Screen::safeArea();
+        return std::min(safe.width / std::max(1.0f, referenceResolution.x),
+                        safe.height / std::max(1.0f, referenceResolution.y));
+    }
     const float w = std::log2(static_cast<float>(Screen::width()) / std::max(1.0f, referenceResolution.x));
     const float h = std::log2(static_cast<float>(Screen::height()) / std::max(1.0f, referenceResolution.y));
     return std::exp2(w + (h - w) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
@@ -19,6 +24,13 @@ float Canvas::scaleFactor() const {
 
 Vector2 Canvas::size() const {
     return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) / scaleFactor();
+}
+
+UiRect Canvas::safeRect() const {
+    const PixelRect safe = Screen::safeArea();
+    const float s = scaleFactor();
+    return UiRect{(safe.x - Screen::width() * 0.5f) / s, (safe.y - Screen::height() * 0.5f) / s, safe.width / s,
+                  safe.height / s};
 }
 
 RectTransform& Canvas::rectTransform() {

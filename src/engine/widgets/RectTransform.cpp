@@ -2,6 +2,7 @@
 
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
+#include "engine/widgets/Canvas.h"
 
 namespace engine {
 
@@ -16,10 +17,14 @@ RectTransform* RectTransform::parentRect() const {
     return p ? p->getComponent<RectTransform>() : nullptr;
 }
 
-Vector2 RectTransform::parentSize() const {
-    if (RectTransform* p = parentRect()) return p->size();
-    return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+UiRect RectTransform::parentArea() const {
+    const GameObject* parent = gameObject() ? gameObject()->parent() : nullptr;
+    if (RectTransform* p = parentRect(); p && p->canvasRoot_ && !ignoreSafeArea)
+        if (const Canvas* canvas = parent->getComponent<Canvas>()) return canvas->safeRect();
+    return rectOf(parent);
 }
+
+Vector2 RectTransform::parentSize() const { return parentArea().size(); }
 
 Vector2 RectTransform::size() const { return parentSize() * (anchorMax - anchorMin) + sizeDelta; }
 
@@ -33,7 +38,7 @@ UiRect RectTransform::rectOf(const GameObject* object) {
     return UiRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
-Vector2 RectTransform::anchorReference() const { return anchorReferenceIn(rectOf(gameObject() ? gameObject()->parent() : nullptr)); }
+Vector2 RectTransform::anchorReference() const { return anchorReferenceIn(parentArea()); }
 
 Vector2 RectTransform::anchorReferenceIn(const UiRect& parent) const {
     const Vector2 lo = parent.min() + parent.size() * anchorMin;
@@ -60,7 +65,7 @@ void RectTransform::write(Vector2 reference) {
 
 void RectTransform::layout() {
     if (canvasRoot_ || !gameObject()) return;
-    layoutIn(rectOf(gameObject()->parent()));
+    layoutIn(parentArea());
 }
 
 void RectTransform::layoutIn(const UiRect& parent) {

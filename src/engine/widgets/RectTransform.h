@@ -36,13 +36,16 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition{0.0f, 0.0f};
     Vector2 sizeDelta{100.0f, 100.0f};
+    // For a direct child of a canvas: lay out against the whole screen instead of its safe area.
+    bool ignoreSafeArea = false;
 
     static void reflect(Reflector<RectTransform>& r) {
         r.field("anchorMin", &RectTransform::anchorMin)
             .field("anchorMax", &RectTransform::anchorMax)
             .field("pivot", &RectTransform::pivot)
             .field("anchoredPosition", &RectTransform::anchoredPosition)
-            .field("sizeDelta", &RectTransform::sizeDelta);
+            .field("sizeDelta", &RectTransform::sizeDelta)
+            .field("ignoreSafeArea", &RectTransform::ignoreSafeArea);
     }
 
     Vector2 getAnchoredPosition();
@@ -75,6 +78,14 @@ public:
     void layoutIn(const UiRect& parentRect);
     // The rectangle of an object's RectTransform, or the screen for none.
     static UiRect rectOf(const GameObject* object);
+    // The part of the parent's rectangle this element is laid out in: the parent's rectangle, or for
+    // a child of a canvas the canvas's safe area (unless ignoreSafeArea).
+    UiRect parentArea() const;
+    // parentArea() of a child when the parent's rectangle and, for a canvas, its safe area are known.
+    UiRect areaIn(const UiRect& parentRect, const UiRect* canvasSafeRect) const {
+        return canvasSafeRect && !ignoreSafeArea ? *canvasSafeRect : parentRect;
+    }
+    bool isCanvasRoot() const { return canvasRoot_; }
     // Re-lays the element and every element below it.
     void layoutTree();
 

@@ -1,14 +1,16 @@
 #include "engine/widgets/Text.h"
 
+#include <algorithm>
+
 #include "engine/widgets/UiGeometry.h"
 
 namespace engine {
 
 KNOCKOUT_COMPONENT(Text);
 
-TextStyle Text::style() const {
+TextStyle Text::style(float size) const {
     TextStyle s;
-    s.fontSize = fontSize;
+    s.fontSize = size;
     s.fontStyle = fontStyle;
     s.alignment = alignment;
     s.lineSpacing = lineSpacing;
@@ -17,10 +19,34 @@ TextStyle Text::style() const {
     return s;
 }
 
+// Text width grows with the font size, so one proportional step gets close; a few 5 % steps finish.
+float Text::fittedSize(const UiRect& r, float pixelScale) {
+    if (!bestFit) return fontSize;
+    if (fitText_ == text && fitFontSize_ == fontSize && fitRect_ == r.size()) return fitSize_;
+    float size = fontSize;
+    for (int i = 0; i < 8; ++i) {
+        layoutText(text, style(size), r.min(), r.size(), pixelScale, block_);
+        const Vector2 used = block_.size;
+        if ((used.x <= r.width + 0.01f && used.y <= r.height + 0.01f) || size <= minFontSize) break;
+        const float ratio = std::min(used.x > r.width ? r.width / used.x : 1.0f, used.y > r.height ? r.height / used.y : 1.0f);
+        size = std::max(minFontSize, std::min(size * ratio, size * 0.95f));
+    }
+    fitText_ = text;
+    fitFontSize_ = fontSize;
+    fitRect_ = r.size();
+    fitSize_ = size;
+    return size;
+}
+
+float Text::shownFontSize() {
+    RectTransform* rt = rectTransform();
+    return fittedSize(rt ? rt->rect() : UiRect{}, 1.0f);
+}
+
 Vector2 Text::preferredSize() {
     RectTransform* rt = rectTransform();
     const UiRect r = rt ? rt->rect() : UiRect{};
-    layoutText(text, style(), r.min(), r.size(), 1.0f, block_);
+    layoutText(text, style(fittedSize(r, 1.0f)), r.min(), r.size(), 1.0f, block_);
     return block_.size;
 }
 
@@ -28,7 +54,7 @@ void Text::buildGeometry(UiGeometry& out) {
     RectTransform* rt = rectTransform();
     if (!rt || text.empty()) return;
     const UiRect r = rt->rect();
-    layoutText(text, style(), r.min(), r.size(), out.pixelScale(), block_);
+    layoutText(text, style(fittedSize(r, out.pixelScale())), r.min(), r.size(), out.pixelScale(), block_);
     const Color fill = color * tint;
     const Color outline(Vector3(outlineColor), outlineColor.a * fill.a);
     auto emit = [&](const GlyphQuad& g, Vector2 offset, const Color& c) {

@@ -7,6 +7,7 @@
 
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextMesh.h"
+#include "engine/widgets/RectTransform.h"
 #include "engine/widgets/Graphic.h"
 
 namespace engine {
@@ -24,6 +25,9 @@ public:
     // Drop shadow offset in canvas units ((0, 0): none).
     Vector2 shadowOffset{0.0f, 0.0f};
     Color shadowColor{0.0f, 0.0f, 0.0f, 0.35f};
+    // A text too big for its rectangle is drawn smaller, down to minFontSize, so that it stays inside.
+    bool bestFit = false;
+    float minFontSize = 12;
 
     Text() { raycastTarget = false; }
 
@@ -39,6 +43,8 @@ public:
             .field("outlineColor", &Text::outlineColor)
             .field("shadowOffset", &Text::shadowOffset)
             .field("shadowColor", &Text::shadowColor)
+            .field("bestFit", &Text::bestFit)
+            .field("minFontSize", &Text::minFontSize)
             .method("setText", &Text::setText);
     }
 
@@ -47,12 +53,20 @@ public:
     void setFontSize(float size) { fontSize = size; }
     // Size of the laid-out text in canvas units (lays it out; works headless when fonts exist).
     Vector2 preferredSize();
+    // The font size the text is drawn at: fontSize, or less with bestFit.
+    float shownFontSize();
 
     void buildGeometry(UiGeometry& out) override;
 
 private:
-    TextStyle style() const;
+    TextStyle style(float size) const;
+    float fittedSize(const UiRect& r, float pixelScale);
     TextBlock block_;
+    // The fit is worked out again only when the text, the font size or the rectangle change.
+    std::string fitText_;
+    float fitFontSize_ = -1;
+    Vector2 fitRect_{-1.0f};
+    float fitSize_ = 0;
 };
 
 }  // namespace engine

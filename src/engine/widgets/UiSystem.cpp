@@ -39,8 +39,15 @@ void layoutNode(GameObject* o) {
     if (o->children().empty()) return;
     // Laying out the children moves them but never resizes this object, so its rectangle holds for all.
     const UiRect parent = RectTransform::rectOf(o);
+    UiRect safe;
+    const UiRect* safeArea = nullptr;
+    if (const RectTransform* own = o->getComponent<RectTransform>(); own && own->isCanvasRoot())
+        if (const Canvas* canvas = o->getComponent<Canvas>()) {
+            safe = canvas->safeRect();
+            safeArea = &safe;
+        }
     for (GameObject* c : o->children()) {
-        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->layoutIn(parent);
+        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->layoutIn(rt->areaIn(parent, safeArea));
         layoutNode(c);
     }
 }
