@@ -16,6 +16,7 @@
 #include "engine/device/Runner.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/storage/Archive.h"
 #include "engine/storage/Paths.h"
@@ -23,6 +24,7 @@
 #include "feedback/SoundManager.h"
 #include "feedback/VibManager.h"
 #include "flow/DataManager.h"
+#include "flow/PanelLoading.h"
 #include "flow/PlayData.h"
 #include "flow/StageReport.h"
 #include "services/GxAnalytics.h"
@@ -126,7 +128,23 @@ int GameManager::storedStage() const { return data() ? data()->getStage() : 0; }
 
 // ---- start-up ------------------------------------------------------------------------------------
 
+// The play scene runs on the persistent services that the loading scene creates. Started on its own
+// (`--scene Play`), it goes through the loading scene first, which comes straight back once they
+// are ready.
+bool GameManager::startThroughLoading() {
+    if (!engine::SceneManager::hasScene(kLoadingScene)) {
+        engine::logError("Play cannot start: it needs the services of the loading scene, and there is no scene \"{}\"",
+                         kLoadingScene);
+        return false;
+    }
+    engine::logInfo("Play: no progress store yet; the loading scene \"{}\" runs first and comes back", kLoadingScene);
+    engine::Settings::set(kAfterLoadingSetting, "Play");
+    scene()->loadScene(kLoadingScene);
+    return true;
+}
+
 Routine GameManager::OnWaitingData() {
+    if (!DataManager::instance && startThroughLoading()) co_return;
     while (!DataManager::instance) co_await engine::nextFrame();
     data()->init();
     applyStartOptions();

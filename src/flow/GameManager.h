@@ -62,6 +62,7 @@ public:
     void nextStage();
 
     engine::Routine OnWaitingData();
+    bool startThroughLoading();
     engine::Routine OnDanceScene();
     engine::Routine OnStageFinish();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/device/Device.h"
 #include "engine/time/Clock.h"
 #include "flow/DataManager.h"
@@ -91,6 +92,11 @@ engine::Routine PanelLoading::OnStart() {
 
     if (ani) ani->setBool("isBlink", true);
     touchEnable = true;
+    // A scene that was asked for before the services existed (`--scene Play`) goes on at once.
+    if (const std::string next = engine::Settings::get(kAfterLoadingSetting); !next.empty()) {
+        engine::Settings::set(kAfterLoadingSetting, "");
+        changeScene(next);
+    }
 }
 
 void PanelLoading::update() {

@@ -15,6 +15,11 @@
 
 namespace game {
 
+// The loading scene, and the setting naming the scene it goes on to by itself once the services are
+// ready (set when a scene that needs them was started first).
+inline constexpr const char* kLoadingScene = "Loading";
+inline constexpr const char* kAfterLoadingSetting = "after-loading";
+
 class PanelLoading : public PanelBase {
 public:
     engine::Ref<engine::GameObject> textRoot;
