@@ -11,6 +11,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/vendor/VideoOverlay.h"
+#include "engine/vendor/VideoPresenter.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/RectTransform.h"
 #include "engine/widgets/UiSystem.h"
@@ -82,8 +83,7 @@ void AutoPlayer::onInput(engine::Scene& scene) {
         return;
     }
     if (engine::vendor::VideoOverlay::instance().active()) {
-        activity_ = "watching";
-        lift();
+        watchVideo(scene);
         return;
     }
     if (playPanels()) return;
@@ -91,6 +91,19 @@ void AutoPlayer::onInput(engine::Scene& scene) {
 }
 
 // ---- interface -----------------------------------------------------------------------------------
+
+// Headless videos close themselves at the end; in a window the bot taps the close button once it
+// shows, as a player would.
+void AutoPlayer::watchVideo(engine::Scene& scene) {
+    activity_ = "watching";
+    const auto* presenter = scene.findSystem<engine::vendor::VideoPresenter>();
+    engine::RectTransform* close = presenter ? presenter->videoCloseButton() : nullptr;
+    if (!close || !pressable(close)) {
+        lift();
+        return;
+    }
+    tapWidget(close);
+}
 
 bool AutoPlayer::tapReady() const { return frame_ - lastTap_ >= static_cast<uint64_t>(tapInterval); }
 

@@ -69,6 +69,7 @@ private:
     };
 
     void playLoading();
+    void watchVideo(engine::Scene& scene);
     bool playPanels();
     bool playResult();
     bool playUpgrade();

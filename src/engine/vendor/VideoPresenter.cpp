@@ -75,6 +75,10 @@ GameObject* VideoPresenter::buildScreen(Scene& scene, const char* name, Text*& l
     return root;
 }
 
+RectTransform* VideoPresenter::videoCloseButton() const {
+    return videoClose_ ? videoClose_->getComponent<RectTransform>() : nullptr;
+}
+
 void VideoPresenter::onInput(Scene& scene) {
     syncVideo(scene);
     syncLeaderboard(scene);

@@ -10,6 +10,7 @@
 
 namespace engine {
 class GameObject;
+class RectTransform;
 class Text;
 }  // namespace engine
 
@@ -26,6 +27,9 @@ public:
     // Whether this run has a window to draw in (the setting "headless" is "0" and a window loop
     // exists).
     static bool windowMode();
+
+    // The video's close button while a video shows (it takes taps once the countdown is over).
+    RectTransform* videoCloseButton() const;
 
 private:
     void syncVideo(Scene& scene);
