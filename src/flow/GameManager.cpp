@@ -129,9 +129,11 @@ int GameManager::storedStage() const { return data() ? data()->getStage() : 0; }
 // ---- start-up ------------------------------------------------------------------------------------
 
 // The play scene runs on the persistent services that the loading scene creates. Started on its own
-// (`--scene Play`), it goes through the loading scene first, which comes straight back once they
-// are ready.
+// from the command line (`--scene Play`), it goes through the loading scene first, which comes
+// straight back once they are ready. Otherwise it waits for the services, however long.
 bool GameManager::startThroughLoading() {
+    if (engine::Settings::get(kStartSceneSetting) != "Play") return false;
+    engine::Settings::set(kStartSceneSetting, "");
     if (!engine::SceneManager::hasScene(kLoadingScene)) {
         engine::logError("Play cannot start: it needs the services of the loading scene, and there is no scene \"{}\"",
                          kLoadingScene);

@@ -19,6 +19,8 @@ namespace game {
 // ready (set when a scene that needs them was started first).
 inline constexpr const char* kLoadingScene = "Loading";
 inline constexpr const char* kAfterLoadingSetting = "after-loading";
+// The first scene named on the command line (--scene).
+inline constexpr const char* kStartSceneSetting = "start-scene";
 
 class PanelLoading : public PanelBase {
 public:

@@ -72,6 +72,7 @@ int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& er
     if (!script.empty()) Settings::set("script", script);
     if (events) Settings::set("events", "1");
     if (!safeArea.empty()) Settings::set("safe-area", safeArea);
+    if (!options.scene.empty()) Settings::set("start-scene", options.scene);
     if (!options.screenshot.empty()) Settings::set("screenshot", options.screenshot);
     return -1;
 }

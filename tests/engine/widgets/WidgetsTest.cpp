@@ -68,8 +68,17 @@ TEST_F(WidgetsTest, CanvasScalesTheReferenceResolutionToTheScreen) {
         EXPECT_NEAR(cv->size().x, 720, 1e-3);
         EXPECT_NEAR(cv->size().y, 1280, 1e-3);
     }
-    Screen::setSize(1280, 720);  // landscape: halfway between matching width and height
-    EXPECT_NEAR(canvas->getComponent<Canvas>()->scaleFactor(), std::sqrt((1280.0f / 720) * (720.0f / 1280)), 1e-5);
+    // Landscape: the height decides, so the whole 720x1280 reference stays on screen.
+    Screen::setSize(1280, 720);
+    Canvas* cv = canvas->getComponent<Canvas>();
+    EXPECT_NEAR(cv->scaleFactor(), 720.0f / 1280, 1e-5);
+    EXPECT_NEAR(cv->size().y, 1280, 1e-3);
+    EXPECT_GE(cv->size().x, 720);
+    // Without fitReference the scale blends matching the width and the height.
+    cv->fitReference = false;
+    EXPECT_NEAR(cv->scaleFactor(), std::sqrt((1280.0f / 720) * (720.0f / 1280)), 1e-5);
+    cv->matchWidthOrHeight = 0;
+    EXPECT_NEAR(cv->scaleFactor(), 1280.0f / 720, 1e-5);
 }
 
 TEST_F(WidgetsTest, AnchorsPivotAndStretchPlaceWidgetsInScreenPixels) {
