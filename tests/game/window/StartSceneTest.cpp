@@ -19,8 +19,10 @@ engine::Json runHeadless(const std::string& arguments) {
         while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
         pclose(pipe);
     }
-    const size_t start = out.rfind('{');
-    return start == std::string::npos ? engine::Json() : engine::Json::parse(out.substr(start), nullptr, false);
+    // The summary is the last line that is a JSON object.
+    const size_t start = out.rfind("\n{");
+    const std::string line = start == std::string::npos ? (out.rfind('{', 0) == 0 ? out : "") : out.substr(start + 1);
+    return line.empty() ? engine::Json() : engine::Json::parse(line, nullptr, false);
 }
 
 TEST(StartScene, PlayStartedOnItsOwnGoesThroughLoadingAndStartsTheStage) {
