@@ -275,6 +275,8 @@ void NavCrowd::separate() {
             Vector2& pb = positions_[static_cast<size_t>(b)];
             const float reach = radii_[static_cast<size_t>(a)] + radii_[static_cast<size_t>(b)];
             Vector2 d = pa - pb;
+            // Most pairs of the cells are well apart: tell them without the square root.
+            if (glm::dot(d, d) > reach * reach * 1.001f) continue;
             float dist = glm::length(d);
             if (dist >= reach) continue;
             if (dist < 1e-4f) {

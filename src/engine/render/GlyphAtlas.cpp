@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
+#include <future>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -38,13 +40,23 @@ std::string matchFont(const std::string& pattern) {
     return file;
 }
 
-std::string findFont(FontStyle style) {
-    const std::string family = Settings::get("font-family", kPreferredFamily);
+std::string findFont(FontStyle style, const std::string& family) {
     const char* weight = style == FontStyle::Bold ? ":weight=bold" : ":weight=regular";
     std::string file = matchFont(family + weight);
     if (file.empty()) file = matchFont(std::string("sans-serif:lang=ko") + weight);
     if (file.empty()) file = matchFont("sans-serif:lang=ko");
     return file;
+}
+
+using FontPaths = std::array<std::string, 2>;
+
+FontPaths findFonts(const std::string& family) {
+    return {findFont(FontStyle::Normal, family), findFont(FontStyle::Bold, family)};
+}
+
+std::future<FontPaths>& fontLookup() {
+    static std::future<FontPaths> lookup;
+    return lookup;
 }
 
 uint64_t fontId(const FontKey& k) {
@@ -97,6 +109,11 @@ uint32_t nextCodepoint(const std::string& s, size_t& i) {
     return cp;
 }
 
+void GlyphAtlas::prefetchFonts() {
+    if (fontLookup().valid()) return;
+    fontLookup() = std::async(std::launch::async, findFonts, Settings::get("font-family", kPreferredFamily));
+}
+
 GlyphAtlas& GlyphAtlas::shared() {
     static GlyphAtlas atlas;
     return atlas;
@@ -107,7 +124,9 @@ GlyphAtlas::GlyphAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {
         logError("text: SDL_ttf failed to start: {}", TTF_GetError());
         return;
     }
-    for (FontStyle s : {FontStyle::Normal, FontStyle::Bold}) paths_[static_cast<int>(s)] = findFont(s);
+    const FontPaths found = fontLookup().valid() ? fontLookup().get() : findFonts(Settings::get("font-family", kPreferredFamily));
+    paths_[0] = found[0];
+    paths_[1] = found[1];
     if (paths_[0].empty()) {
         logError("text: no font with Hangul found through fontconfig (install fonts-nanum); texts stay empty");
         return;

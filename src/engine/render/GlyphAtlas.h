@@ -41,6 +41,9 @@ public:
 
     // The shared atlas (created on first use). False when no font could be opened.
     static GlyphAtlas& shared();
+    // Starts looking the fonts up (fontconfig reads its whole configuration and cache the first
+    // time) on another thread, so that a window can open meanwhile; the atlas picks the result up.
+    static void prefetchFonts();
 
     bool available() const { return available_; }
     const std::string& fontPath(FontStyle style) const { return paths_[static_cast<int>(style)]; }

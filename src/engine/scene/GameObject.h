@@ -68,6 +68,8 @@ public:
     Component* addComponent(const TypeInfo& type);
     Component* getComponent(const std::string& typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // dynamic_cast<T*>(c) without its cost for registered component types (see below).
+    template <class T> static T* componentAs(Component* c);
 
     // Calls a method listed by the components' reflect functions on every component that has it.
     // Returns how many were called.
@@ -80,7 +82,6 @@ private:
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy();
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
-    template <class T> static T* componentAs(Component* c);
 
     Transform transform_;
     int layer_ = 0;

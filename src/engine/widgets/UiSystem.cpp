@@ -63,7 +63,7 @@ void raycastNode(GameObject* o, Vector2 p, Vector4 clip, Graphic*& best) {
     }
     if (rt && inside(clip, p))
         for (const auto& c : o->components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->removed() && g->enabled() && g->raycastTarget &&
+            if (auto* g = GameObject::componentAs<Graphic>(c.get()); g && !g->removed() && g->enabled() && g->raycastTarget &&
                                                            rt->containsWorldPoint(p))
                 best = g;
     for (GameObject* c : o->children()) raycastNode(c, p, clip, best);
@@ -85,7 +85,7 @@ void geometryNode(GameObject* o, const Matrix4& parentWorld, UiGeometry& geo) {
     if (geo.alpha > 0.002f) {
         geo.setMatrix(world);
         for (const auto& c : o->components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->removed() && g->enabled()) g->buildGeometry(geo);
+            if (auto* g = GameObject::componentAs<Graphic>(c.get()); g && !g->removed() && g->enabled()) g->buildGeometry(geo);
         if (rt && o->getComponent<RectMask>()) {
             Vector2 lo(1e9f), hi(-1e9f);
             const UiRect r = rt->rect();

@@ -10,6 +10,7 @@
 #include "engine/device/Runner.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/UiSystem.h"
@@ -111,6 +112,7 @@ private:
 }  // namespace
 
 int runWindowed(Scene& scene, const RunOptions& options) {
+    GlyphAtlas::prefetchFonts();
     Window window;
     Window::Options wo;
     wo.width = options.width;
