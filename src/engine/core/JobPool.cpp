@@ -1,6 +1,7 @@
 #include "engine/core/JobPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Settings.h"
 
@@ -9,8 +10,8 @@ namespace {
 
 int defaultWorkers() {
     if (Settings::has("jobThreads")) return std::clamp(Settings::getInt("jobThreads", 0), 0, 16);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 0, 3);
+    if (const char* env = std::getenv("KNOCKOUT_JOB_THREADS")) return std::clamp(std::atoi(env), 0, 16);
+    return 0;
 }
 
 }  // namespace

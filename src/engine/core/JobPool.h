@@ -4,8 +4,10 @@
 // over the workers and the calling thread, and returns when all are done. Items must only write
 // what belongs to them, so the results are the same whatever the number of threads.
 //
-// The number of threads comes from the setting "jobThreads" (0: none, everything runs on the caller)
-// or else from the machine (its cores less one, at most 3), read when the shared pool is first used.
+// The shared pool's threads come from the setting "jobThreads", else the environment variable
+// KNOCKOUT_JOB_THREADS, read when it is first used; by default it has none and everything runs on the
+// caller: on a busy machine a worker taken off its core in the middle of an item holds the whole
+// frame up, which cost more than the pool saved at 200 fighters.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
