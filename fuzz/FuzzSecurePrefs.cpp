@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
-#include "engine/crypto/Utf8.h"
+#include "engine/text/Utf8.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Prefs.h"
 #include "services/EventConditions.h"
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0: {
             const auto plain = SecurePlayerPrefs::TryDecrypt(input);
             if (plain) {
-                if (!engine::crypto::isValidUtf8(*plain)) std::abort();
+                if (!engine::text::isValidUtf8(*plain)) std::abort();
                 if (SecurePlayerPrefs::Decrypt(SecurePlayerPrefs::Encrypt(*plain)) != *plain) std::abort();
                 checkRecord(*plain);
             }
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 1: {
             const auto plain = SecurePlayerPrefs::TryDecrypt(SecurePlayerPrefs::Encrypt(input));
-            if (!engine::crypto::isValidUtf8(input)) {
+            if (!engine::text::isValidUtf8(input)) {
                 if (plain) std::abort();  // ill-formed UTF-8 must not read back as text
             } else if (!plain || *plain != input) {
                 std::abort();

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/crypto/Utf8.h"
+#include "engine/text/Utf8.h"
 #include "engine/format/XmlRecord.h"
 #include "engine/scene/Registry.h"
 #include "services/SecurePlayerPrefs.h"

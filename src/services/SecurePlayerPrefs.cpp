@@ -11,7 +11,7 @@
 #include "engine/core/Settings.h"
 #include "engine/crypto/Aes.h"
 #include "engine/crypto/Base64.h"
-#include "engine/crypto/Utf8.h"
+#include "engine/text/Utf8.h"
 #include "engine/scene/Registry.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Prefs.h"
@@ -88,7 +88,7 @@ std::optional<std::string> SecurePlayerPrefs::TryDecrypt(const std::string& toDe
     const auto plain = aes.decrypt(*cipher);
     if (!plain) return std::nullopt;
     std::string text(plain->begin(), plain->end());
-    if (!engine::crypto::isValidUtf8(text)) return std::nullopt;
+    if (!engine::text::isValidUtf8(text)) return std::nullopt;
     return text;
 }
 
@@ -158,11 +158,11 @@ void SecurePlayerPrefs::DeleteAll() { engine::Prefs::deleteAll(); }
 void SecurePlayerPrefs::Save() { engine::Prefs::save(); }
 
 std::string SecurePlayerPrefs::UTF8ByteArrayToString(const std::vector<uint8_t>& bytes) {
-    return engine::crypto::utf8String(bytes);
+    return engine::text::utf8String(bytes);
 }
 
 std::vector<uint8_t> SecurePlayerPrefs::StringToUTF8ByteArray(const std::string& text) {
-    return engine::crypto::utf8Bytes(text);
+    return engine::text::utf8Bytes(text);
 }
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/crypto/Utf8.h"
+#include "engine/text/Utf8.h"
 #include "engine/format/Regex.h"
 #include "engine/storage/TextResource.h"
 
@@ -98,7 +98,7 @@ std::vector<CSVRow> GxCSVReader::Parse(std::string_view text) {
     std::vector<CSVRow> rows;
     std::string error;
     std::vector<std::string> lines;
-    if (!lineSplit().split(engine::crypto::stripUtf8Bom(text), lines, &error)) {
+    if (!lineSplit().split(engine::text::stripUtf8Bom(text), lines, &error)) {
         engine::logError("GxCSVReader: cannot split the table into lines: {}", error);
         return rows;
     }

@@ -75,40 +75,6 @@ struct GlyphAtlas::FontHandle {
     }
 };
 
-uint32_t nextCodepoint(const std::string& s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    int extra = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-        ++i;
-        return c;
-    } else if ((c & 0xE0) == 0xC0) {
-        extra = 1, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3, cp = c & 0x07;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + static_cast<size_t>(extra) >= s.size()) {
-        i = s.size();
-        return 0xFFFD;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned char n = byte(i + static_cast<size_t>(k));
-        if ((n & 0xC0) != 0x80) {
-            i += static_cast<size_t>(k);
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (n & 0x3F);
-    }
-    i += static_cast<size_t>(extra) + 1;
-    return cp;
-}
-
 void GlyphAtlas::prefetchFonts() {
     if (fontLookup().valid()) return;
     fontLookup() = std::async(std::launch::async, findFonts, Settings::get("font-family", kPreferredFamily));

@@ -82,7 +82,4 @@ private:
     uint64_t clears_ = 0;
 };
 
-// Next code point of a UTF-8 string at `i` (advanced); ill-formed bytes give U+FFFD.
-uint32_t nextCodepoint(const std::string& text, size_t& i);
-
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/text/Utf8.h"
+
 namespace engine {
 namespace {
 
@@ -151,7 +153,7 @@ void layoutText(const std::string& text, const TextStyle& style, Vector2 rectMin
     const float k = style.fontSize / static_cast<float>(key.pixelSize);
     Scratch& s = scratch();
     s.codepoints.clear();
-    for (size_t i = 0; i < text.size();) s.codepoints.push_back(nextCodepoint(text, i));
+    engine::text::decodeUtf8(text, s.codepoints);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         const uint64_t clearsBefore = atlas.clears();

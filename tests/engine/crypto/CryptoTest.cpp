@@ -2,7 +2,6 @@
 
 #include "engine/crypto/Aes.h"
 #include "engine/crypto/Base64.h"
-#include "engine/crypto/Utf8.h"
 #include "support/OpenSslCli.h"
 
 using namespace engine::crypto;
@@ -67,21 +66,5 @@ TEST(Base64, EncodesAndDecodesStrictly) {
         EXPECT_FALSE(base64Decode(bad)) << bad;
 }
 
-TEST(Utf8, ValidatesAndReplacesIllFormedSequences) {
-    EXPECT_TRUE(isValidUtf8("plain ascii"));
-    EXPECT_TRUE(isValidUtf8("보상 완료"));
-    EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80"));
-    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xFF"})
-        EXPECT_FALSE(isValidUtf8(bad)) << "ill-formed: " << testing_support::hexOf(bad);
-
-    const std::string mixed = "a\xFF" "b\xE2\x82";
-    const std::string decoded = utf8String(utf8Bytes(mixed));
-    EXPECT_EQ(decoded, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_TRUE(isValidUtf8(decoded));
-    EXPECT_EQ(utf8String(utf8Bytes("보상")), "보상");
-
-    EXPECT_EQ(stripUtf8Bom("\xEF\xBB\xBF<a/>"), "<a/>");
-    EXPECT_EQ(stripUtf8Bom("<a/>"), "<a/>");
-}
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Registry.h"
+#include "engine/text/Utf8.h"
 
 using namespace engine;
 
@@ -72,6 +73,7 @@ TEST_F(TextLayoutTest, OutlinesComeFirstAndRasterSizeFollowsTheScale) {
 }
 
 TEST(Utf8Test, DecodesAndReplacesIllFormedBytes) {
+    using engine::text::nextCodepoint;
     const std::string s = "A\xED\x95\x9C\xFF\xE2\x82";
     size_t i = 0;
     EXPECT_EQ(nextCodepoint(s, i), 0x41u);
