@@ -7,6 +7,7 @@
 
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -198,18 +199,25 @@ void RenderWorld::buildWorld(RenderFrame& frame) {
     for (TextMesh* t : texts) addWorldText(*t, frame, frame.worldText, block);
 }
 
+void RenderWorld::collectFrame() {
+    GlyphAtlas& atlas = GlyphAtlas::shared();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const uint64_t clears = atlas.clears();
+        frame_.clear();
+        if (uiBuilder_) uiBuilder_(frame_.ui);
+        buildWorld(frame_);
+        if (atlas.clears() == clears) break;
+    }
+}
+
 void RenderWorld::onRender(Scene&) {
     if (!renderer_) {
-        frame_.ui.clear();
+        uiBuilder_ = nullptr;
         return;
     }
     stats_ = RenderStats{};
-    // The UI system has already put the canvases into frame_.ui this phase.
-    std::vector<UiVertex> ui;
-    ui.swap(frame_.ui);
-    frame_.clear();
-    ui.swap(frame_.ui);
-    buildWorld(frame_);
+    collectFrame();
+    uiBuilder_ = nullptr;
     renderer_->draw(frame_, stats_);
     frame_.ui.clear();
 }

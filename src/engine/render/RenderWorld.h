@@ -2,7 +2,9 @@
 // The render side of a scene world: every enabled camera, light, renderer, effect and world text
 // registers here, and in window mode the frame is built and drawn in the scene's render phase.
 // Headless runs have no GPU renderer attached and skip the render phase entirely.
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/render/ComponentSet.h"
 #include "engine/render/RenderFrame.h"
@@ -53,11 +55,20 @@ public:
     // Builds the world part of a frame (cameras, meshes, shadows, effects, world text) into `frame`.
     void buildWorld(RenderFrame& frame);
 
+    // The canvases' part of this frame, handed in by the UI system in its render phase (used for
+    // this frame only).
+    void setUiBuilder(std::function<void(std::vector<UiVertex>&)> builder) { uiBuilder_ = std::move(builder); }
+    // Builds the whole frame, canvases and world. Text quads point into the shared glyph atlas; when
+    // the atlas fills up and starts afresh while the frame is built, the quads made before point at
+    // erased glyphs, so the frame is built once more (texts then lay themselves out again).
+    void collectFrame();
+
 private:
     Scene& scene_;
     GpuRenderer* renderer_ = nullptr;
     RenderFrame frame_;
     RenderStats stats_;
+    std::function<void(std::vector<UiVertex>&)> uiBuilder_;
 };
 
 }  // namespace engine

@@ -24,6 +24,8 @@ struct TextStyle {
     bool wrap = false;
     // Outline thickness in the same units as fontSize (0: none).
     float outline = 0;
+
+    bool operator==(const TextStyle&) const = default;
 };
 
 struct GlyphQuad {

@@ -43,18 +43,35 @@ float Text::shownFontSize() {
     return fittedSize(rt ? rt->rect() : UiRect{}, 1.0f);
 }
 
+const TextBlock& Text::laidOut(Layout& l, const UiRect& r, float scale) {
+    GlyphAtlas& atlas = GlyphAtlas::shared();
+    const TextStyle s = style(fittedSize(r, scale));
+    if (l.valid && l.text == text && l.style == s && l.rectMin == r.min() && l.rectSize == r.size() &&
+        l.scale == scale && l.atlasClears == atlas.clears())
+        return l.block;
+    layoutText(text, s, r.min(), r.size(), scale, l.block, atlas);
+    ++layouts_;
+    l.text = text;
+    l.style = s;
+    l.rectMin = r.min();
+    l.rectSize = r.size();
+    l.scale = scale;
+    l.atlasClears = atlas.clears();
+    l.valid = true;
+    return l.block;
+}
+
 Vector2 Text::preferredSize() {
     RectTransform* rt = rectTransform();
     const UiRect r = rt ? rt->rect() : UiRect{};
-    layoutText(text, style(fittedSize(r, 1.0f)), r.min(), r.size(), 1.0f, block_);
-    return block_.size;
+    return laidOut(measured_, r, 1.0f).size;
 }
 
 void Text::buildGeometry(UiGeometry& out) {
     RectTransform* rt = rectTransform();
     if (!rt || text.empty()) return;
     const UiRect r = rt->rect();
-    layoutText(text, style(fittedSize(r, out.pixelScale())), r.min(), r.size(), out.pixelScale(), block_);
+    const TextBlock& block = laidOut(drawn_, r, out.pixelScale());
     const Color fill = color * tint;
     const Color outline(Vector3(outlineColor), outlineColor.a * fill.a);
     auto emit = [&](const GlyphQuad& g, Vector2 offset, const Color& c) {
@@ -69,10 +86,10 @@ void Text::buildGeometry(UiGeometry& out) {
     };
     if (shadowOffset != Vector2(0.0f)) {
         const Color shadow(Vector3(shadowColor), shadowColor.a * fill.a);
-        for (const GlyphQuad& g : block_.quads)
+        for (const GlyphQuad& g : block.quads)
             if (g.outline == (outlineWidth > 0)) emit(g, shadowOffset, shadow);
     }
-    for (const GlyphQuad& g : block_.quads) emit(g, Vector2(0.0f), g.outline ? outline : fill);
+    for (const GlyphQuad& g : block.quads) emit(g, Vector2(0.0f), g.outline ? outline : fill);
 }
 
 }  // namespace engine

@@ -57,16 +57,35 @@ public:
     float shownFontSize();
 
     void buildGeometry(UiGeometry& out) override;
+    // Layouts made so far (a text is laid out again only when its text, style, rectangle or scale
+    // changed, or when the glyph atlas started afresh since).
+    uint64_t layoutCount() const { return layouts_; }
 
 private:
     TextStyle style(float size) const;
     float fittedSize(const UiRect& r, float pixelScale);
-    TextBlock block_;
+    TextBlock block_;  // scratch for the fitting
     // The fit is worked out again only when the text, the font size or the rectangle change.
     std::string fitText_;
     float fitFontSize_ = -1;
     Vector2 fitRect_{-1.0f};
     float fitSize_ = 0;
+
+    // One laid-out form of the text and what it was made from.
+    struct Layout {
+        TextBlock block;
+        std::string text;
+        TextStyle style;
+        Vector2 rectMin{0.0f}, rectSize{0.0f};
+        float scale = 0;
+        uint64_t atlasClears = 0;
+        bool valid = false;
+    };
+    const TextBlock& laidOut(Layout& layout, const UiRect& r, float scale);
+
+    Layout drawn_;     // at the canvas's pixel scale, for drawing
+    Layout measured_;  // at scale 1, for preferredSize
+    uint64_t layouts_ = 0;
 };
 
 }  // namespace engine

@@ -229,7 +229,7 @@ void UiSystem::onInput(Scene&) {
 void UiSystem::onRender(Scene& scene) {
     RenderWorld* world = scene.findSystem<RenderWorld>();
     if (!world || !world->rendering()) return;
-    buildGeometry(world->frame().ui);
+    world->setUiBuilder([this](std::vector<UiVertex>& out) { buildGeometry(out); });
 }
 
 void UiSystem::onEndFrame(Scene&) { layout(); }

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/input/InputSystem.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Template.h"
 #include "engine/widgets/ScrollRect.h"
+#include "engine/widgets/Text.h"
 #include "engine/widgets/UiGeometry.h"
 #include "engine/widgets/UiSystem.h"
 #include "support/DemoScene.h"
@@ -304,6 +309,97 @@ TEST_F(WidgetsTest, GeometryHonoursFillAlphaAndGroups) {
 
     bar->getComponent<RectTransform>()->setAnimatedProperty(AnimatedProperty::Position, Vector3(40, 0, 0));
     EXPECT_NEAR(centreOf(bar).x, 270 + 30, 1e-3);
+}
+
+TEST_F(WidgetsTest, TextIsLaidOutOncePerChangeOfTextStyleRectangleOrScale) {
+    if (!GlyphAtlas::shared().available()) GTEST_SKIP() << "no Hangul font";
+    GameObject* o = widget(scene, canvas, "Label", {0.5f, 0.5f}, {0, 0}, {300, 60});
+    Text* t = o->addComponent<Text>();
+    t->setText("스테이지 1");
+    std::vector<UiVertex> out;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            out.clear();
+            scene.system<UiSystem>().buildGeometry(out);
+        }
+    };
+    frames(3);
+    EXPECT_EQ(t->layoutCount(), 1u) << "three draws, one layout";
+    const size_t vertices = out.size();
+    EXPECT_GT(vertices, 0u);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"text", [&] { t->setText("스테이지 2"); }},
+        {"style", [&] { t->setFontSize(44); }},
+        {"alignment", [&] { t->alignment = TextAnchor::UpperLeft; }},
+        {"rectangle", [&] { o->getComponent<RectTransform>()->setSizeDelta(Vector2(320, 60)); }},
+        {"scale", [&] { o->getComponent<RectTransform>()->setLocalScale(Vector3(2, 2, 1)); }},
+    };
+    uint64_t expected = 1;
+    for (const Change& c : changes) {
+        c.apply();
+        frames(3);
+        EXPECT_EQ(t->layoutCount(), ++expected) << c.what;
+    }
+    t->setText("스테이지 2");  // the same text again
+    frames(2);
+    EXPECT_EQ(t->layoutCount(), expected);
+}
+
+// A full glyph atlas starts afresh; quads built earlier in that frame pointed at erased glyphs, so
+// the frame is built again and every text's quads point at its glyphs where they are now.
+TEST_F(WidgetsTest, QuadsBuiltBeforeAnAtlasClearInTheSameFrameAreRebuilt) {
+    GlyphAtlas& atlas = GlyphAtlas::shared();
+    if (!atlas.available()) GTEST_SKIP() << "no Hangul font";
+    GameObject* small = widget(scene, canvas, "Small", {0.5f, 0.5f}, {0, 200}, {200, 60});
+    Text* a = small->addComponent<Text>();
+    a->setText("가");
+    a->fontSize = 30;
+    GameObject* big = widget(scene, canvas, "Big", {0.5f, 0.5f}, {0, -200}, {8000, 600});
+    Text* b = big->addComponent<Text>();
+    b->fontSize = 512;  // the largest glyphs the atlas makes: about 16 fit
+    RenderWorld& world = scene.system<RenderWorld>();
+    auto collect = [&] {
+        world.setUiBuilder([&](std::vector<UiVertex>& out) { scene.system<UiSystem>().buildGeometry(out); });
+        world.collectFrame();
+    };
+    collect();  // the small text is laid out; its glyph sits in the atlas
+    // Each round asks for fifteen new large glyphs, so within a round or two one of them
+    // fills the atlas in the middle of a frame, after the small text's quads were made.
+    char32_t next = 0xB098;
+    bool cleared = false;
+    for (int round = 0; round < 6 && !cleared; ++round) {
+        std::u32string glyphs;
+        for (int i = 0; i < 15; ++i) glyphs += next++;
+        std::string utf8;
+        for (char32_t c : glyphs) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        b->setText(utf8);
+        const uint64_t before = atlas.clears();
+        collect();
+        cleared = atlas.clears() > before;
+    }
+    ASSERT_TRUE(cleared) << "the atlas never filled up";
+    FontKey key;  // the small text's glyphs are made at its size in screen pixels
+    key.pixelSize = static_cast<int>(std::lround(30 * canvas->getComponent<Canvas>()->scaleFactor()));
+    const GlyphAtlas::Glyph& where = atlas.glyph(key, 0xAC00);
+    ASSERT_GT(where.w, 0);
+    const Vector2 uvMin(static_cast<float>(where.x) / GlyphAtlas::kSize, static_cast<float>(where.y) / GlyphAtlas::kSize);
+    // The small text comes first in the frame: its first glyph quad.
+    bool found = false;
+    float nearest = 1e9f;
+    for (size_t i = 0; i < world.frame().ui.size() && i < 6; ++i) {
+        const Vector2 uv = world.frame().ui[i].uv;
+        nearest = std::min(nearest, glm::length(uv - uvMin));
+        if (glm::length(uv - uvMin) < 1e-6f) found = true;
+    }
+    EXPECT_TRUE(found) << "the small text's quad points " << nearest * GlyphAtlas::kSize << " px away from its glyph";
 }
 
 }  // namespace
