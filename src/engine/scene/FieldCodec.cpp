@@ -50,6 +50,16 @@ void readNumber(const nlohmann::json& j, double& out, ReadContext& ctx, bool int
     if (integral && std::floor(out) != out) ctx.fail("expected a whole number");
 }
 
+void readNumberIn(const nlohmann::json& j, double& out, ReadContext& ctx, bool integral, double lowest, double highest,
+                  bool highestExcluded) {
+    readNumber(j, out, ctx, integral);
+    const bool inside = out >= lowest && (highestExcluded ? out < highest : out <= highest);
+    if (!inside) {
+        const std::string top = highestExcluded ? "below " + Json(highest).dump() : Json(highest).dump();
+        ctx.fail(j.dump() + " is out of range for this field (" + Json(lowest).dump() + " to " + top + ")");
+    }
+}
+
 void FieldCodec<bool>::read(const nlohmann::json& j, bool& out, ReadContext& ctx) {
     if (j.is_boolean())
         out = j.get<bool>();

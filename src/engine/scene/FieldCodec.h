@@ -1,7 +1,8 @@
 #pragma once
 // How one field type is read from JSON, re-pointed after a copy, and written back.
 //
-// FieldCodec<T> is specialised for numbers, bool, strings, enums (as integers), glm vectors
+// FieldCodec<T> is specialised for numbers (in the range of their type), bool, strings, enums (as
+// the integer of one of their named values, 0 to 63), glm vectors
 // (arrays; colours also "#RRGGBB" or "#RRGGBBAA"), quaternions (Euler degrees [x, y, z] or [x, y, z, w]),
 // std::vector, Ref<GameObject>, Ref<Component type>, MethodRef and any value record with a static
 // reflect(). Other modules add their own (asset handles such as clips or controllers).
@@ -12,9 +13,14 @@
 //   "#A/B:Type.method"    a bound method (MethodRef)
 //   "@templates/name"     another template's prototype (a template reference)
 //   null or ""            empty
+#include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -91,17 +97,46 @@ template <class T> struct HasReflect {
 };
 
 void readNumber(const nlohmann::json& j, double& out, ReadContext& ctx, bool integral);
+// Reads a number that must lie from lowest to highest, highest itself excluded when asked (refused
+// with the file and path otherwise).
+void readNumberIn(const nlohmann::json& j, double& out, ReadContext& ctx, bool integral, double lowest, double highest,
+                  bool highestExcluded);
 
+// Numbers: a value the field's type cannot hold is refused, never cast.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void read(const nlohmann::json& j, T& out, ReadContext& ctx) {
         double d;
-        readNumber(j, d, ctx, std::is_integral_v<T>);
+        using L = std::numeric_limits<T>;
+        if constexpr (std::is_integral_v<T>)
+            // 2^digits is exact as a double, where the largest value itself may round up to it.
+            readNumberIn(j, d, ctx, true, static_cast<double>(L::lowest()), std::ldexp(1.0, L::digits), true);
+        else
+            readNumberIn(j, d, ctx, false, static_cast<double>(L::lowest()), static_cast<double>(L::max()), false);
         out = static_cast<T>(d);
     }
     static void remap(T&, const RemapContext&) {}
     static nlohmann::json write(const T& v) { return v; }
 };
+
+namespace enum_detail {
+// Enumerations take only the values they name. Which values of 0..kScan-1 are named is read at
+// compile time from the compiler's name of a template instantiated on each value: a named value
+// prints as its enumerator, an unnamed one as a cast, "(Type)7".
+constexpr int kScan = 64;
+template <class E, E V> constexpr bool named() {
+    constexpr std::string_view f = __PRETTY_FUNCTION__;
+    constexpr size_t at = f.rfind("V = ");
+    return at != std::string_view::npos && at + 4 < f.size() && f[at + 4] != '(';
+}
+template <class E, int... I> constexpr std::array<bool, sizeof...(I)> namedTable(std::integer_sequence<int, I...>) {
+    return {named<E, static_cast<E>(I)>()...};
+}
+template <class E> bool isNamed(double v) {
+    static constexpr auto table = namedTable<E>(std::make_integer_sequence<int, kScan>());
+    return v >= 0 && v < kScan && table[static_cast<size_t>(v)];
+}
+}  // namespace enum_detail
 
 template <> struct FieldCodec<bool> {
     static void read(const nlohmann::json& j, bool& out, ReadContext& ctx);
@@ -113,6 +148,7 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void read(const nlohmann::json& j, T& out, ReadContext& ctx) {
         double d;
         readNumber(j, d, ctx, true);
+        if (!enum_detail::isNamed<T>(d)) ctx.fail(j.dump() + " is not one of the values this field takes");
         out = static_cast<T>(static_cast<int>(d));
     }
     static void remap(T&, const RemapContext&) {}

@@ -1,5 +1,6 @@
 #include "engine/scene/Registry.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 
@@ -67,14 +68,22 @@ bool TypeInfo::invoke(Component& c, const std::string& name, const MethodArgs& a
     return true;
 }
 
-void Registry::add(TypeInfo info) {
+bool Registry::add(TypeInfo info) {
     auto& t = tables();
+    // The first registration stands: replacing it would leave the other table pointing at a freed entry.
+    if (t.byName.count(info.name) || t.byType.count(info.type)) {
+        const TypeInfo* first = t.byName.count(info.name) ? t.byName.at(info.name).get() : t.byType.at(info.type);
+        logError("component type \"{}\" is registered twice (first as \"{}\"); the second registration is refused",
+                 info.name, first->name);
+        return false;
+    }
     auto owned = std::make_unique<TypeInfo>(std::move(info));
     TypeInfo* raw = owned.get();
     static size_t nextSlot = 0;
     raw->slot = nextSlot++;
     t.byType[raw->type] = raw;
     t.byName[raw->name] = std::move(owned);
+    return true;
 }
 
 size_t registeredTypeSlot(const TypeInfo* type) { return type->slot; }

@@ -224,7 +224,9 @@ struct TypeInfo {
 
 class Registry {
 public:
-    static void add(TypeInfo info);
+    // Registers a type under its name. A name or a type registered already is refused (logged,
+    // false): the first registration stays.
+    static bool add(TypeInfo info);
     static const TypeInfo* find(const std::string& name);
     static const TypeInfo* find(std::type_index type);
     template <class T> static const TypeInfo* of() { return find(std::type_index(typeid(T))); }

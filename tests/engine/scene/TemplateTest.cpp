@@ -45,6 +45,34 @@ public:
 };
 KNOCKOUT_COMPONENT(Boss);
 
+// Numbers and an enumeration, for the range checks.
+class Gauge : public Component {
+public:
+    enum class Mode { Off = 0, On = 1, Blink = 2 };
+    int count = 0;
+    uint8_t level = 0;
+    float scale = 1;
+    Mode mode = Mode::Off;
+    static void reflect(Reflector<Gauge>& r) {
+        r.field("count", &Gauge::count).field("level", &Gauge::level).field("scale", &Gauge::scale);
+        r.field("mode", &Gauge::mode);
+    }
+};
+KNOCKOUT_COMPONENT(Gauge);
+
+// Never registered by the macro: the registry tests register it by hand.
+class Stranger : public Component {
+public:
+    static void reflect(Reflector<Stranger>&) {}
+};
+
+template <class T> TypeInfo typeInfoOf(const char* name) {
+    return TypeInfo{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(new T()); },
+                    [](Component* c) -> void* { return static_cast<T*>(c); },
+                    [](const Component* c) -> const void* { return static_cast<const T*>(c); }, &structInfoOf<T>,
+                    componentPhasesOf<T>()};
+}
+
 const char* kSpark = R"({ "name": "Spark", "components": [ { "type": "Mover", "speed": 9 } ] })";
 
 const char* kTemplate = R"({
@@ -143,6 +171,17 @@ TEST_F(Templates, MalformedTemplatesAreRefusedWithFileAndPath) {
         {"missing template", R"({ "children": [ { "template": "test/none" } ] })", "test/none"},
         {"bad method", R"({ "components": [ { "type": "Boss", "onHit": "#:Boss.fly" } ] })", "no bindable method"},
         {"unknown layer", R"({ "layer": "Lava" })", "unknown layer"},
+        {"int too large", R"({ "components": [ { "type": "Gauge", "count": 3000000000 } ] })",
+         "/components/0/count: 3000000000 is out of range"},
+        {"int too small", R"({ "components": [ { "type": "Gauge", "count": -3000000000 } ] })", "is out of range"},
+        {"negative unsigned", R"({ "components": [ { "type": "Gauge", "level": -1 } ] })",
+         "/components/0/level: -1 is out of range"},
+        {"byte too large", R"({ "components": [ { "type": "Gauge", "level": 256 } ] })", "256 is out of range"},
+        {"float too large", R"({ "components": [ { "type": "Gauge", "scale": 1e300 } ] })", "/components/0/scale"},
+        {"unnamed enum value", R"({ "components": [ { "type": "Gauge", "mode": 3 } ] })",
+         "/components/0/mode: 3 is not one of the values"},
+        {"negative enum value", R"({ "components": [ { "type": "Gauge", "mode": -1 } ] })", "is not one of the values"},
+        {"huge enum value", R"({ "components": [ { "type": "Gauge", "mode": 1e12 } ] })", "is not one of the values"},
     };
     for (const auto& c : cases) {
         LogCapture capture;
@@ -167,6 +206,36 @@ TEST_F(Templates, InstantiateAwakesEveryComponentBeforeReturning) {
     GameObject* copy = scene.instantiate(*a, nullptr);
     (void)copy;  // Probe is unregistered: not copied, and that is only a warning
     SUCCEED();
+}
+
+TEST_F(Templates, NumbersAndEnumerationsInRangeAreRead) {
+    GameObject* p = TemplateStore::addFromText("test/gauge", R"({ "components": [ { "type": "Gauge",
+        "count": -2147483648, "level": 255, "scale": 0.25, "mode": 2 } ] })");
+    ASSERT_TRUE(p);
+    const Gauge* g = p->getComponent<Gauge>();
+    EXPECT_EQ(g->count, -2147483647 - 1);
+    EXPECT_EQ(g->level, 255);
+    EXPECT_FLOAT_EQ(g->scale, 0.25f);
+    EXPECT_EQ(g->mode, Gauge::Mode::Blink);
+}
+
+// A second registration under a taken name, or of a type registered already, is refused and the
+// first one stays whole: templates still build the first type.
+TEST_F(Templates, ASecondRegistrationOfANameOrATypeIsRefused) {
+    const TypeInfo* mover = Registry::find("Mover");
+    ASSERT_TRUE(mover);
+    LogCapture log;
+    Registry::add(typeInfoOf<Stranger>("Mover"));
+    Registry::add(typeInfoOf<Mover>("Mover2"));
+    EXPECT_EQ(Registry::find("Mover"), mover);
+    EXPECT_EQ(Registry::find("Mover")->type, std::type_index(typeid(Mover)));
+    EXPECT_EQ(Registry::of<Mover>(), mover);
+    EXPECT_EQ(Registry::of<Stranger>(), nullptr);
+    EXPECT_EQ(Registry::find("Mover2"), nullptr);
+    EXPECT_EQ(log.count("registered twice"), 2u);
+    GameObject* copy = scene.instantiate(*TemplateStore::get("test/spark"), nullptr);
+    ASSERT_TRUE(copy->getComponent<Mover>());
+    EXPECT_FLOAT_EQ(copy->getComponent<Mover>()->speed, 9);
 }
 
 }  // namespace
