@@ -6,7 +6,9 @@
 namespace engine {
 namespace {
 LogCapture* activeCapture = nullptr;
+}  // namespace
 
+namespace detail {
 spdlog::logger& logger() {
     static std::shared_ptr<spdlog::logger> instance = [] {
         auto l = spdlog::stderr_color_mt("knockout");
@@ -16,7 +18,15 @@ spdlog::logger& logger() {
     }();
     return *instance;
 }
-}  // namespace
+
+bool capturing() { return activeCapture != nullptr; }
+
+void capture(std::string text) {
+    if (activeCapture) activeCapture->lines_.push_back(std::move(text));
+}
+}  // namespace detail
+
+using detail::logger;
 
 void logLine(LogLevel level, const std::string& text) {
     if (activeCapture) activeCapture->lines_.push_back(text);
