@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-
 namespace engine {
 
 std::string writeXmlRecord(const std::string& rootName, const XmlFields& fields) {
@@ -19,16 +18,10 @@ std::string writeXmlRecord(const std::string& rootName, const XmlFields& fields)
     return out.str();
 }
 
-namespace {
-std::string_view withoutBom(std::string_view t) {
-    return (t.size() >= 3 && t.substr(0, 3) == "\xEF\xBB\xBF") ? t.substr(3) : t;
-}
-}  // namespace
-
 std::optional<XmlFields> readXmlRecord(std::string_view xml, const std::string& rootName, std::string* error) {
-    const std::string_view body = withoutBom(xml);
+    // pugixml skips a leading byte-order mark itself.
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
         if (error) *error = std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
         return std::nullopt;
