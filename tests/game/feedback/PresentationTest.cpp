@@ -148,14 +148,14 @@ TEST_F(FeedbackTest, TrailsTurnOnWithRandomDurationsAndOff) {
     EXPECT_NE(trails->trail[0]->time, trails->trail[1]->time);
     trails->trailOff();
     for (const auto& t : trails->trail) EXPECT_FALSE(t->gameObject()->activeSelf());
-    trails->trail.push_back(nullptr);
-    trails->trailOn();  // an empty slot is skipped, the others still turn on
-    for (size_t i = 0; i + 1 < trails->trail.size(); ++i) {
+    trails->trail.insert(trails->trail.begin(), nullptr);
+    trails->trailOn();  // an empty slot is skipped, the ones after it still turn on
+    for (size_t i = 1; i < trails->trail.size(); ++i) {
         EXPECT_TRUE(trails->trail[i]->gameObject()->activeSelf()) << i;
         EXPECT_GE(trails->trail[i]->time, 0.3f);
     }
     trails->trailOff();
-    for (size_t i = 0; i + 1 < trails->trail.size(); ++i) EXPECT_FALSE(trails->trail[i]->gameObject()->activeSelf()) << i;
+    for (size_t i = 1; i < trails->trail.size(); ++i) EXPECT_FALSE(trails->trail[i]->gameObject()->activeSelf()) << i;
 }
 
 TEST_F(FeedbackTest, FighterSoundsGoThroughTheSoundManager) {
