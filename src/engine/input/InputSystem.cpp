@@ -57,6 +57,9 @@ void InputSystem::cancelAll() {
     for (const Touch& t : touches_)
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) touchCancel(t.fingerId);
     keyboardFingerDown_ = false;
+    gamepadFingerDown_ = false;
+    gamepadSouth_ = gamepadSouthWas_ = false;
+    gamepadStick_ = Vector2(0.0f);
     for (size_t k = 0; k < kKeys; ++k)
         if (held_[k]) releaseKey(static_cast<Key>(k));
 }
@@ -81,6 +84,7 @@ void InputSystem::onInput(Scene& scene) {
     for (auto& s : sources_) s->poll(*this, scene.clock().unscaledTime);
     foldKeys();
     if (keyboardSteering_) steerWithKeyboard();
+    steerWithGamepad();
     foldTouches();
 }
 
@@ -130,6 +134,37 @@ void InputSystem::steerWithKeyboard() {
     } else if (keyDown(Key::Space)) {
         touchDown(kKeyboardFinger, centre);
         touchUp(kKeyboardFinger, centre);
+    }
+}
+
+void InputSystem::setGamepad(Vector2 stick, bool southHeld) {
+    gamepadStick_ = stick;
+    gamepadSouth_ = southHeld;
+}
+
+void InputSystem::steerWithGamepad() {
+    const float tilt = std::min(1.0f, glm::length(gamepadStick_));
+    const bool steering = tilt > kGamepadDeadZone;
+    const bool southReleased = gamepadSouthWas_ && !gamepadSouth_;
+    gamepadSouthWas_ = gamepadSouth_;
+    const Vector2 centre(Screen::width() * 0.5f, Screen::height() * 0.5f);
+    if (gamepadFingerDown_ && (southReleased || (!steering && !gamepadSouth_))) {
+        touchUp(kGamepadFinger, gamepadFingerPos_);
+        gamepadFingerDown_ = false;
+        return;
+    }
+    if (!steering && !gamepadSouth_) return;
+    // Beyond the dead zone the drag grows from nothing to the full radius.
+    const float reach = steering ? (tilt - kGamepadDeadZone) / (1.0f - kGamepadDeadZone) : 0.0f;
+    const Vector2 target = steering ? centre + gamepadStick_ / tilt * (reach * keyboardDragRadius()) : centre;
+    if (!gamepadFingerDown_) {
+        gamepadFingerDown_ = true;
+        gamepadFingerPos_ = centre;
+        touchDown(kGamepadFinger, centre);
+    }
+    if (target != gamepadFingerPos_) {
+        gamepadFingerPos_ = target;
+        touchMove(kGamepadFinger, target);
     }
 }
 

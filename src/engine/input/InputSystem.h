@@ -13,6 +13,12 @@
 // Desktop play: while the arrow keys or WASD are held, a keyboard finger drags from the screen centre
 // in their direction; releasing every direction key lifts it (an attack), Space lifts it at once or
 // taps at the centre when no direction is held. Escape is the back key.
+//
+// Gamepads: a gamepad finger drags from the screen centre in the left stick's direction, as far as
+// the stick is pushed (the keyboard's drag radius at full tilt), once the stick leaves its dead zone.
+// The south button holds the finger down too; the finger lifts (an attack) when the button is
+// released or, without it, when the stick comes back into the dead zone. A stick moved while the
+// finger is held charges as a held drag does.
 #include <array>
 #include <memory>
 #include <vector>
@@ -35,6 +41,9 @@ public:
 class InputSystem : public SceneSystem {
 public:
     static constexpr int kKeyboardFinger = 100;
+    static constexpr int kGamepadFinger = 101;
+    // Stick deflection (0..1) below which the stick counts as centred.
+    static constexpr float kGamepadDeadZone = 0.25f;
 
     explicit InputSystem(Scene& scene);
 
@@ -62,6 +71,9 @@ public:
     void releaseKey(Key k);
     // Lifts every finger (the window lost focus).
     void cancelAll();
+    // The gamepad in use: left stick (-1..1, y up) and whether the south button is held. Takes
+    // effect in the next input phase; a pad that goes away reports zero and false.
+    void setGamepad(Vector2 stick, bool southHeld);
 
     void addSource(std::unique_ptr<InputSource> source);
     void clearSources();
@@ -74,6 +86,7 @@ private:
     static size_t index(Key k) { return static_cast<size_t>(k); }
     void foldKeys();
     void steerWithKeyboard();
+    void steerWithGamepad();
     void foldTouches();
     bool apply(const TouchEvent& e);
     Touch* find(int fingerId);
@@ -94,6 +107,11 @@ private:
     bool keyboardSteering_ = true;
     bool keyboardFingerDown_ = false;
     Vector2 keyboardFingerPos_{0.0f};
+    Vector2 gamepadStick_{0.0f};
+    bool gamepadSouth_ = false;
+    bool gamepadSouthWas_ = false;
+    bool gamepadFingerDown_ = false;
+    Vector2 gamepadFingerPos_{0.0f};
 };
 
 // A finger driven by code (tests, the autoplay bot): keeps its own id and last position.

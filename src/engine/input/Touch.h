@@ -26,6 +26,7 @@ struct TouchEvent {
 };
 
 // Keys the game and the desktop controls read. Sources map their own key codes onto these.
-enum class Key { Escape, Space, Return, Up, Down, Left, Right, W, A, S, D, Count };
+// Pause is a gamepad's Start button.
+enum class Key { Escape, Space, Return, Up, Down, Left, Right, W, A, S, D, Pause, Count };
 
 }  // namespace engine

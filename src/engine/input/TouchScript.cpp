@@ -17,7 +17,8 @@ bool keyByName(const std::string& name, Key& out) {
     static const std::pair<const char*, Key> names[] = {
         {"escape", Key::Escape}, {"back", Key::Escape}, {"space", Key::Space}, {"return", Key::Return},
         {"up", Key::Up},         {"down", Key::Down},   {"left", Key::Left},   {"right", Key::Right},
-        {"w", Key::W},           {"a", Key::A},         {"s", Key::S},         {"d", Key::D}};
+        {"w", Key::W},           {"a", Key::A},         {"s", Key::S},         {"d", Key::D},
+        {"pause", Key::Pause}};
     for (const auto& [n, k] : names)
         if (name == n) {
             out = k;

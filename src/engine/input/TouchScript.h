@@ -9,7 +9,8 @@
 //
 // Positions are pixels of the 540x960 reference screen (origin bottom left) and are scaled to the
 // actual screen. Phases: began, moved, stationary (no change), ended, cancelled. Keys: escape, space,
-// return, up, down, left, right, w, a, s, d with phase down, up or press (down then up).
+// return, up, down, left, right, w, a, s, d, pause with phase down, up or press (down then up).
+// The list may also be the "touches" of an object, as `--record` writes it (with "seed" and "step").
 #include <optional>
 #include <string>
 #include <vector>

@@ -122,6 +122,12 @@ SdlEvents::Result SdlEvents::pump(InputSystem& input) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                const bool altEnter = e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT);
+                if (e.type == SDL_KEYDOWN && !e.key.repeat && (e.key.keysym.sym == SDLK_F11 || altEnter)) {
+                    r.toggleFullscreen = true;
+                    break;
+                }
+                if (altEnter) break;
                 Key k;
                 if (e.key.repeat || !keyOf(e.key.keysym.sym, k)) break;
                 if (e.type == SDL_KEYDOWN)
@@ -130,9 +136,10 @@ SdlEvents::Result SdlEvents::pump(InputSystem& input) {
                     input.releaseKey(k);
                 break;
             }
-            default: break;
+            default: gamepads_.handle(e, input); break;
         }
     }
+    gamepads_.report(input);
     if (r.focusLost || r.minimized || r.background) {
         mouseDown_ = false;
         input.cancelAll();

@@ -1,8 +1,9 @@
 #pragma once
 // Turns SDL's events into the engine's input model: fingers and the left mouse button become
-// touches (origin bottom left, drawable pixels), keys become engine keys, and window events report
-// focus, minimising, resizing and quitting.
+// touches (origin bottom left, drawable pixels), keys become engine keys, gamepads go to SdlGamepads,
+// and window events report focus, minimising, resizing, quitting and the full-screen keys.
 #include "engine/input/InputSystem.h"
+#include "engine/window/SdlGamepads.h"
 #include "engine/window/Window.h"
 
 namespace engine {
@@ -27,9 +28,12 @@ public:
         // Shown or redrawn: the window is on screen (not minimised), focus aside.
         bool shown = false;
         bool resized = false;
+        // F11 or Alt+Enter.
+        bool toggleFullscreen = false;
     };
 
     explicit SdlEvents(Window& window) : window_(window) {}
+    SdlGamepads& gamepads() { return gamepads_; }
     // Handles every pending event; touches and keys go to `input`.
     Result pump(InputSystem& input);
 
@@ -38,6 +42,7 @@ private:
     int fingerSlot(long long sdlFinger);
 
     Window& window_;
+    SdlGamepads gamepads_;
     bool mouseDown_ = false;
     std::vector<long long> fingers_;
 };

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -27,7 +29,13 @@ bool Window::open(const Options& o, std::string& error) {
         return false;
     }
     impl_->sdlStarted = true;
-    for (int samples : {o.msaaSamples, 0}) {
+    const int asked = std::clamp(o.msaaSamples, 0, 16);
+    std::vector<int> tries;
+    for (int n = asked; n > 1; n /= 2) tries.push_back(n);
+    tries.push_back(0);
+    const int x = o.placed ? o.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = o.placed ? o.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    for (int samples : tries) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -35,21 +43,18 @@ bool Window::open(const Options& o, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                         o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        impl_->window = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
         if (!impl_->window) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             continue;
         }
         impl_->context = SDL_GL_CreateContext(impl_->window);
-        if (impl_->context && samples > 0 && !o.msaaOnSoftwareRenderer && softwareRenderer()) {
-            SDL_GL_DeleteContext(impl_->context);
-            impl_->context = nullptr;
-            SDL_DestroyWindow(impl_->window);
-            impl_->window = nullptr;
-            continue;
+        if (impl_->context) {
+            if (samples != asked) logWarn("window: {} samples refused; using {}", asked, samples);
+            break;
         }
-        if (impl_->context) break;
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(impl_->window);
         impl_->window = nullptr;
@@ -82,6 +87,22 @@ bool Window::softwareRenderer() const {
     const std::string name = r ? r : "";
     return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
            name.find("Software Rasterizer") != std::string::npos;
+}
+
+int Window::samples() const {
+    int n = 0;
+    if (impl_->context) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &n);
+    return n;
+}
+
+void Window::windowPosition(int& x, int& y) const { SDL_GetWindowPosition(impl_->window, &x, &y); }
+bool Window::fullscreen() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+void Window::setFullscreen(bool on) {
+    if (!impl_->window) return;
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        logWarn("window: full screen refused ({})", SDL_GetError());
 }
 
 bool Window::isOpen() const { return impl_->window != nullptr; }

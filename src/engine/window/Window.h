@@ -13,10 +13,12 @@ public:
         int height = 960;
         std::string title = "Knockout Run";
         bool vsync = true;
+        // Samples per pixel; when the driver refuses them, fewer, down to none.
         int msaaSamples = 4;
-        // Software renderers (Mesa's llvmpipe) pay for every sample on the CPU: multisample there
-        // only when asked (screenshots).
-        bool msaaOnSoftwareRenderer = false;
+        // Window position (SDL's centred position when not given) and full screen.
+        bool placed = false;
+        int x = 0, y = 0;
+        bool fullscreen = false;
     };
 
     Window();
@@ -33,6 +35,12 @@ public:
     void drawableSize(int& w, int& h) const;
     void windowSize(int& w, int& h) const;
     uint32_t id() const;
+    void windowPosition(int& x, int& y) const;
+    bool fullscreen() const;
+    // Full screen at the desktop's resolution, or back to the window.
+    void setFullscreen(bool on);
+    // Samples per pixel the context has (0: none).
+    int samples() const;
     // The GL renderer runs on the CPU (llvmpipe, softpipe).
     bool softwareRenderer() const;
 

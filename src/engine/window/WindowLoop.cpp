@@ -2,17 +2,21 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/device/Runner.h"
+#include "engine/core/Settings.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/TouchRecorder.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/Prefs.h"
 #include "engine/widgets/UiSystem.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/SdlEvents.h"
@@ -20,6 +24,12 @@
 
 namespace engine {
 namespace {
+
+constexpr const char* kPrefWidth = "window-width";
+constexpr const char* kPrefHeight = "window-height";
+constexpr const char* kPrefX = "window-x";
+constexpr const char* kPrefY = "window-y";
+constexpr const char* kPrefFullscreen = "window-fullscreen";
 
 const bool registered = [] {
     Runner::setWindowLoop(&runWindowed);
@@ -31,8 +41,14 @@ public:
     FrameLoop(Scene& scene, Window& window, GlRenderer& gl, const RunOptions& o)
         : scene_(scene), window_(window), gl_(gl), options_(o), events_(window) {}
 
+    SdlEvents& events() { return events_; }
+
     int run() {
         const bool screenshot = !options_.screenshot.empty();
+        // A recorded session runs the headless fixed step, so that its replay is the same run.
+        const bool recording = !Settings::get("record").empty();
+        const bool fixedStep = screenshot || recording;
+        const double step = screenshot ? 1.0 / 60.0 : options_.step;
         const int64_t frames = screenshot ? std::max<int64_t>(1, options_.frames) : options_.frames;
         InputSystem& input = scene_.system<InputSystem>();
         uint64_t last = SDL_GetPerformanceCounter();
@@ -41,13 +57,13 @@ public:
             const SdlEvents::Result r = events_.pump(input);
             if (r.quit || Device::quitRequested()) break;
             handleWindowEvents(r);
-            if (minimized_) {
+            if (minimized_ || (recording && paused_)) {
                 SDL_Delay(50);
                 last = SDL_GetPerformanceCounter();
                 continue;
             }
             const uint64_t now = SDL_GetPerformanceCounter();
-            const double realDt = screenshot ? 1.0 / 60.0 : static_cast<double>(now - last) / ticks;
+            const double realDt = fixedStep ? step : static_cast<double>(now - last) / ticks;
             last = now;
             scene_.frame(realDt);
             ++done;
@@ -61,6 +77,7 @@ public:
 
 private:
     void handleWindowEvents(const SdlEvents::Result& r) {
+        if (r.toggleFullscreen) window_.setFullscreen(!window_.fullscreen());
         if (r.resized) {
             int w, h;
             window_.drawableSize(w, h);
@@ -111,6 +128,37 @@ private:
 
 }  // namespace
 
+// The window's size, position and full-screen state from the last session (settings of the
+// preference store), unless the command line gave a size or the run is a screenshot.
+static void restoreWindowPlace(Window::Options& wo, const RunOptions& options) {
+    if (!Settings::getBool("window-remember") || !options.screenshot.empty() || !Prefs::hasKey(kPrefWidth)) return;
+    if (!Settings::getBool("window-size-given")) {
+        wo.width = std::clamp(Prefs::getInt(kPrefWidth, wo.width), 200, 8192);
+        wo.height = std::clamp(Prefs::getInt(kPrefHeight, wo.height), 200, 8192);
+    }
+    if (Prefs::hasKey(kPrefX)) {
+        wo.placed = true;
+        wo.x = Prefs::getInt(kPrefX);
+        wo.y = Prefs::getInt(kPrefY);
+    }
+    wo.fullscreen = Prefs::getBool(kPrefFullscreen);
+}
+
+static void rememberWindowPlace(const Window& window, const RunOptions& options) {
+    if (!Settings::getBool("window-remember") || !options.screenshot.empty() || !window.isOpen()) return;
+    const bool full = window.fullscreen();
+    Prefs::setBool(kPrefFullscreen, full);
+    // Full screen keeps the window's own size and place for the way back.
+    if (full) return;
+    int w = 0, h = 0, x = 0, y = 0;
+    window.windowSize(w, h);
+    window.windowPosition(x, y);
+    Prefs::setInt(kPrefWidth, w);
+    Prefs::setInt(kPrefHeight, h);
+    Prefs::setInt(kPrefX, x);
+    Prefs::setInt(kPrefY, y);
+}
+
 int runWindowed(Scene& scene, const RunOptions& options) {
     GlyphAtlas::prefetchFonts();
     Window window;
@@ -118,7 +166,9 @@ int runWindowed(Scene& scene, const RunOptions& options) {
     wo.width = options.width;
     wo.height = options.height;
     wo.vsync = options.screenshot.empty();
-    wo.msaaOnSoftwareRenderer = !options.screenshot.empty();
+    // The same picture in the live window as in screenshots.
+    wo.msaaSamples = Settings::getInt("msaa", 4);
+    restoreWindowPlace(wo, options);
     std::string error;
     if (!window.open(wo, error)) {
         std::cerr << "error: " << error << "\n";
@@ -144,7 +194,15 @@ int runWindowed(Scene& scene, const RunOptions& options) {
         logWarn("audio: {}; the game runs silent", error);
     Device::setOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
 
-    const int code = FrameLoop(scene, window, *gl, options).run();
+    FrameLoop loop(scene, window, *gl, options);
+    // Vibrations rumble the gamepad in use; without one they are only logged.
+    Device::setVibrateHandler([&loop](int ms) {
+        if (!loop.events().gamepads().rumble(ms, 0.7f)) logDebug("vibrate {} ms", ms);
+    });
+    const int code = loop.run();
+    Device::setVibrateHandler(nullptr);
+    rememberWindowPlace(window, options);
+    if (TouchRecorder* recorder = scene.findSystem<TouchRecorder>()) recorder->save();
 
     // The GL objects and the audio device go before the window and SDL.
     world.attach(nullptr);
