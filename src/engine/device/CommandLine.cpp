@@ -1,6 +1,8 @@
 #include "engine/device/CommandLine.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -10,10 +12,31 @@
 
 namespace engine {
 
+namespace {
+
+// A recorded session (--record) carries its seed and step, and was played with the window's
+// platform screens: its replay takes them unless the command line says otherwise.
+void applyRecordedRun(const std::string& path, bool seedGiven, bool stepGiven, RunOptions& options) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false, true);
+    if (!doc.is_object()) return;
+    if (!seedGiven && doc.contains("seed") && doc["seed"].is_number_unsigned()) options.seed = doc["seed"].get<uint64_t>();
+    if (!stepGiven && doc.contains("step") && doc["step"].is_number() && doc["step"].get<double>() > 0)
+        options.step = doc["step"].get<double>();
+    if (doc.value("window", false)) Settings::set("platform-screens", "1");
+    Settings::set("seed", std::to_string(options.seed));
+    Settings::set("step", std::to_string(options.step));
+}
+
+}  // namespace
+
 int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& error) {
     CLI::App cli{"Knockout Run"};
-    std::string dataDir, contentDir, archiveDir, lang, ads = "always", script, testStage, mode, botPolicy = "buy", safeArea;
-    int stage = 0;
+    std::string dataDir, contentDir, archiveDir, lang, ads = "always", script, testStage, mode, botPolicy = "buy", safeArea, record;
+    int stage = 0, msaa = 4;
     bool autoplay = false, events = false;
     cli.add_flag("--headless", options.headless, "run without a window");
     cli.add_option("--frames", options.frames, "number of frames to run (headless default 600)");
@@ -45,6 +68,8 @@ int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& er
                            : "expected TOP,BOTTOM,LEFT,RIGHT in whole pixels, e.g. 80,40,0,0";
             },
             "TOP,BOTTOM,LEFT,RIGHT", "safe area"));
+    cli.add_option("--record", record, "record the session's touches as a --script file (with the seed and step)");
+    cli.add_option("--msaa", msaa, "samples per pixel of the window and screenshots (0: none)")->check(CLI::Range(0, 16));
     cli.add_flag("--events", events, "print the stored analytics events as JSON lines and exit");
     try {
         cli.parse(argc, argv);
@@ -73,6 +98,12 @@ int parseCommandLine(int argc, char** argv, RunOptions& options, std::string& er
     if (events) Settings::set("events", "1");
     if (!safeArea.empty()) Settings::set("safe-area", safeArea);
     if (!options.scene.empty()) Settings::set("start-scene", options.scene);
+    if (!record.empty()) Settings::set("record", record);
+    Settings::set("step", std::to_string(options.step));
+    Settings::set("msaa", std::to_string(msaa));
+    Settings::set("window-remember", "1");
+    Settings::set("window-size-given", cli.count("--width") + cli.count("--height") > 0 ? "1" : "0");
+    if (!script.empty()) applyRecordedRun(script, cli.count("--seed") > 0, cli.count("--step") > 0, options);
     if (!options.screenshot.empty()) Settings::set("screenshot", options.screenshot);
     return -1;
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Random.h"
 #include "engine/device/Device.h"
 #include "engine/scene/Scene.h"
@@ -82,7 +83,8 @@ int Runner::run(const RunOptions& options) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
-    if (options.headless || !state().windowLoop) {
+    // A recorded window session prints its summary too, to compare with its headless replay.
+    if (options.headless || !state().windowLoop || !Settings::get("record").empty()) {
         nlohmann::json summary = RunSummary::fields();
         summary["frames"] = scene.clock().frameCount;
         summary["simSeconds"] = scene.clock().time;

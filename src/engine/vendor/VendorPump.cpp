@@ -1,5 +1,6 @@
 #include "engine/vendor/VendorPump.h"
 
+#include "engine/core/Settings.h"
 #include "engine/vendor/MainThreadQueue.h"
 #include "engine/vendor/VideoOverlay.h"
 #include "engine/vendor/VideoPresenter.h"
@@ -7,7 +8,7 @@
 namespace engine::vendor {
 
 VendorPump& VendorPump::ensure(Scene& scene) {
-    if (VideoPresenter::windowMode()) scene.system<VideoPresenter>();
+    if (VideoPresenter::windowMode() || Settings::getBool("platform-screens")) scene.system<VideoPresenter>();
     return scene.system<VendorPump>();
 }
 

@@ -104,7 +104,7 @@ TEST(VideoOverlay, ClosingBeforeTheCountdownEndsIsASkip) {
 
 namespace {
 
-TEST(VideoPresenter, InAWindowTheVideoIsDrawnOnTopAndItsCloseButtonSkips) {
+TEST(VideoPresenter, InAWindowTheVideoIsDrawnOnTopAndItsCloseButtonComesAtTheEnd) {
     testing_support::PlatformServicesScope services;
     Settings::set("headless", "0");
     Runner::setWindowLoop([](Scene&, const RunOptions&) { return 0; });
@@ -120,10 +120,11 @@ TEST(VideoPresenter, InAWindowTheVideoIsDrawnOnTopAndItsCloseButtonSkips) {
         GameObject* screen = scene.find("PlatformVideo");
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(scene.isPersistent(screen));
-        EXPECT_NE(screen->getComponentInChildren<Text>()->text.find("3"), std::string::npos);
-        auto* close = screen->findDescendant("Close")->getComponent<Button>();
-        ASSERT_NE(close, nullptr);
-        close->clickNow();
+        EXPECT_EQ(screen->findDescendant("Seconds")->getComponent<Text>()->text, "3");
+        GameObject* closeButton = screen->findDescendant("Close");
+        ASSERT_NE(closeButton, nullptr);
+        EXPECT_FALSE(closeButton->activeSelf()) << "the close button appears when the countdown is over";
+        overlay.close();
         EXPECT_EQ(results, std::vector<bool>{false}) << "closed during the countdown: skipped";
         scene.frame(1.0 / 60);
         scene.frame(1.0 / 60);

@@ -188,8 +188,8 @@ TEST_F(CanvasLayoutTest, TheHudNeverOverlapsItselfAtAnyStageInEitherLanguage) {
     };
     gatherTexts(root);
 
-    for (SystemLanguage lang : {SystemLanguage::English, SystemLanguage::Korean}) {
-        GxLocalization::instance->setCurLanguage(lang);
+    for (const char* lang : {"en", "ko"}) {
+        Device::setLanguageOverride(lang);
         for (const Shape& shape : {Shape{540, 960, {}}, Shape{540, 1170, {88, 68, 0, 0}}, Shape{960, 540, {}}}) {
             applyShape(shape);
             for (int stageNumber : {1, 10, 100, 1000, 9999}) {
@@ -198,7 +198,7 @@ TEST_F(CanvasLayoutTest, TheHudNeverOverlapsItselfAtAnyStageInEitherLanguage) {
                 hud->setHPBar(99999, 99999);
                 if (hud->angerGauge) hud->angerGauge->gameObject()->setActive(true);
                 const std::string where = describe(shape) + " stage " + std::to_string(stageNumber) +
-                                          (lang == SystemLanguage::Korean ? " ko" : " en");
+                                          " " + lang;
                 for (size_t i = 0; i < pieces.size(); ++i)
                     for (size_t j = i + 1; j < pieces.size(); ++j) {
                         const Bounds a = boundsOf(*pieces[i]->getComponent<RectTransform>());
@@ -211,7 +211,9 @@ TEST_F(CanvasLayoutTest, TheHudNeverOverlapsItselfAtAnyStageInEitherLanguage) {
                                               << pathOf(t->gameObject());
             }
         }
+        EXPECT_EQ(hud->textCurStage->getText(), std::string(lang) == "ko" ? "스테이지 9999" : "STAGE 9999");
     }
+    Device::setLanguageOverride("");
 }
 
 }  // namespace
