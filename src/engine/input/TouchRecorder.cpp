@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 const bool installed = [] {
-    Runner::addSceneSetup([](Scene& scene, const RunOptions&) {
-        if (!Settings::get("record").empty()) scene.system<TouchRecorder>();
+    Runner::addSceneSetup([](Scene& scene, const RunOptions& options) {
+        if (!Settings::get("record").empty()) scene.system<TouchRecorder>().setRun(options.seed, options.step);
     });
     return true;
 }();
@@ -28,11 +28,11 @@ const char* keyName(Key k) {
 
 }  // namespace
 
-TouchRecorder::TouchRecorder(Scene&) {
-    path_ = Settings::get("record");
-    seed_ = static_cast<uint64_t>(std::stoull(Settings::get("seed", "1")));
-    step_ = Settings::getFloat("step", 1.0f / 60.0f);
-    if (Settings::has("step")) step_ = std::stod(Settings::get("step"));
+TouchRecorder::TouchRecorder(Scene&) : path_(Settings::get("record")) {}
+
+void TouchRecorder::setRun(uint64_t seed, double step) {
+    seed_ = seed;
+    step_ = step;
 }
 
 TouchRecorder::~TouchRecorder() {

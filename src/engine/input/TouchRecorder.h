@@ -26,6 +26,8 @@ public:
     int order() const override { return -99; }
     void onInput(Scene& scene) override;
 
+    // The seed and the fixed step of the recorded run (written into the file).
+    void setRun(uint64_t seed, double step);
     // Writes the file; false (and logged) when it cannot be written.
     bool save();
     size_t entryCount() const { return entries_.size(); }
