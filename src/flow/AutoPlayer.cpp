@@ -1,5 +1,6 @@
 #include "flow/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,7 @@
 #include "ui/PanelResult.h"
 #include "ui/PanelTimeAttack.h"
 #include "ui/PanelUpgrade.h"
+#include "ui/PanelWeapon.h"
 #include "ui/UIManager.h"
 
 namespace game {
@@ -69,6 +71,9 @@ void AutoPlayer::installIfAsked(engine::Scene& scene) {
 void AutoPlayer::onSceneLoaded(engine::Scene&) {
     if (finger_.down()) finger_.release();
     lastTap_ = frame_;
+    weaponsSeen_ = false;
+    weaponVideoFrame_ = 0;
+    scrollStep_ = 0;
 }
 
 void AutoPlayer::onInput(engine::Scene& scene) {
@@ -83,6 +88,7 @@ void AutoPlayer::onInput(engine::Scene& scene) {
         return;
     }
     if (engine::vendor::VideoOverlay::instance().active()) {
+        lastVideoFrame_ = frame_;
         watchVideo(scene);
         return;
     }
@@ -131,7 +137,8 @@ void AutoPlayer::playLoading() {
 }
 
 bool AutoPlayer::playPanels() {
-    return playResult() || playTimeAttack() || playDefeat() || playRate() || playOption() || playTutor() || playUpgrade();
+    return playResult() || playTimeAttack() || playDefeat() || playRate() || playOption() || playTutor() ||
+           playCollection() || playRandomWeapon() || playUpgrade();
 }
 
 bool AutoPlayer::playResult() {
@@ -164,10 +171,80 @@ bool AutoPlayer::playResult() {
 bool AutoPlayer::playUpgrade() {
     UIManager* ui = UIManager::instance.get();
     if (!ui || !visible(ui->panleUpgrade.get())) return false;
-    const BotPanelTactics::Move move = BotPanelTactics::onUpgrade(scene_);
+    const BotPanelTactics::Move move = BotPanelTactics::onUpgrade(scene_, !weaponsSeen_);
     if (move.action == BotPanelTactics::Action::None) return false;
     activity_ = "upgrade";
     if (move.action == BotPanelTactics::Action::Tap) tapWidget(move.widget);
+    return true;
+}
+
+bool AutoPlayer::playCollection() {
+    const BotPanelTactics::Move move = BotPanelTactics::onCollection(scene_);
+    if (move.action == BotPanelTactics::Action::None) {
+        if (scrollStep_ > 0) lift();
+        scrollStep_ = 0;
+        return false;
+    }
+    activity_ = "collection";
+    const UIManager* ui = UIManager::instance.get();
+    if (ui && visible(ui->panelWeapon.get())) weaponsSeen_ = true;
+    if (move.action == BotPanelTactics::Action::Scroll && move.widget) {
+        scroll(*move.widget, move.scrollUp);
+        return true;
+    }
+    if (scrollStep_ > 0) {
+        // Let the list settle before pressing an entry of it.
+        lift();
+        scrollStep_ = 0;
+        lastTap_ = frame_;
+        return true;
+    }
+    if (move.action == BotPanelTactics::Action::Tap) tapWidget(move.widget);
+    return true;
+}
+
+// One drag of a third of the view's height through the middle of the view, in twelve moves.
+void AutoPlayer::scroll(engine::RectTransform& view, bool up) {
+    constexpr int moves = 12;
+    const auto corners = view.worldCorners();
+    const Vector2 axis = (corners[1] - corners[0]) * (up ? 1.0f : -1.0f) / 3.0f;
+    const Vector2 from = view.worldCenter() - axis * 0.5f;
+    if (scrollStep_ == 0) {
+        if (finger_.down()) finger_.release();
+        if (!tapReady()) return;
+        finger_.press(from);
+        scrollStep_ = 1;
+        return;
+    }
+    if (scrollStep_ <= moves) {
+        finger_.moveTo(from + axis * (static_cast<float>(scrollStep_) / moves));
+        ++scrollStep_;
+        return;
+    }
+    finger_.release();
+    lastTap_ = frame_;
+    scrollStep_ = 0;
+}
+
+// The offer is taken when the networks may fill; the bot closes it when they never do, or when no
+// video came within two and a half seconds of asking.
+bool AutoPlayer::playRandomWeapon() {
+    const bool adsPossible = engine::Settings::get("ads", "always") != "never";
+    const bool waiting = weaponVideoFrame_ != 0 && frame_ - std::max(weaponVideoFrame_, lastVideoFrame_) < 150;
+    const bool takeOffer = adsPossible && weaponVideoFrame_ == 0;
+    const BotPanelTactics::Move move = BotPanelTactics::onRandomWeapon(scene_, takeOffer);
+    if (move.action == BotPanelTactics::Action::None) {
+        weaponVideoFrame_ = 0;
+        return false;
+    }
+    activity_ = "random weapon";
+    if (move.action != BotPanelTactics::Action::Tap || waiting) {
+        lift();
+        return true;
+    }
+    const uint64_t tapsBefore = lastTap_;
+    tapWidget(move.widget);
+    if (takeOffer && lastTap_ != tapsBefore) weaponVideoFrame_ = frame_;
     return true;
 }
 

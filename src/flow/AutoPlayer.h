@@ -80,6 +80,9 @@ private:
     // Carries out a panel move; false for None.
     bool follow(const BotPanelTactics::Move& move, const char* activity);
     bool playTimeAttack();
+    bool playCollection();
+    bool playRandomWeapon();
+    void scroll(engine::RectTransform& view, bool up);
     void fight();
     Target chooseTarget(const Player& player) const;
     Target nearestEnemy(const Player& player, const std::vector<Enemy*>& enemies) const;
@@ -116,6 +119,13 @@ private:
     bool videoAsked_ = false;
     // The frame the time-attack result window was first seen (0: not showing).
     uint64_t timeAttackResultFrame_ = 0;
+    // The random weapon offer: when the bot asked for its video.
+    uint64_t weaponVideoFrame_ = 0;
+    uint64_t lastVideoFrame_ = 0;
+    // Whether the bot has looked into the weapon collection since the scene loaded.
+    bool weaponsSeen_ = false;
+    // Frames into the current scroll drag (0: none).
+    int scrollStep_ = 0;
 };
 
 }  // namespace game

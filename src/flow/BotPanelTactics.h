@@ -1,8 +1,13 @@
 #pragma once
 // What the autoplay bot does on an open upgrade or defeat panel, decided from what the panels show,
 // the way a person would read the screen:
-//   upgrade: buy the lower of the two levels while a buy button shows (attack on a tie); nothing to
-//            do once neither row can be bought, so the bot walks on and the panel closes behind it.
+//   upgrade: first look into the weapon collection when its button shows the "new" badge (or when
+//            asked to look anyway, once per scene); then buy the lower of the two levels while a buy
+//            button shows (attack on a tie); nothing to do once neither row can be bought, so the
+//            bot walks on and the panel closes behind it.
+//   weapon collection: select the newest unlocked weapon (scrolling it into view), then close.
+//   skin collection: close.
+//   random weapon: wait for the window; take the offer when a video may come, else close.
 //   defeat:  wait while the window is hidden; then press the offered revive, and restart once the
 //            message line says that no video is left.
 //   rating:  wait while the window is hidden; then "later" before stage 5, "rate" from stage 5 on.
@@ -23,15 +28,22 @@ namespace game {
 
 class BotPanelTactics {
 public:
-    enum class Action { None, Wait, Tap };
+    // Scroll: drag the list under `widget` so that the wanted entry comes into view (up when
+    // scrollUp, which brings lower entries up).
+    enum class Action { None, Wait, Tap, Scroll };
 
     struct Move {
         Action action = Action::None;
-        engine::RectTransform* widget = nullptr;  // for Tap
+        engine::RectTransform* widget = nullptr;  // for Tap and Scroll
+        bool scrollUp = true;
     };
 
-    // None when no upgrade panel is open or nothing on it can be bought.
-    static Move onUpgrade(const engine::Scene& scene);
+    // None when no upgrade panel is open or nothing on it is left to do.
+    static Move onUpgrade(const engine::Scene& scene, bool lookAtWeapons = false);
+    // None when neither collection panel is open.
+    static Move onCollection(const engine::Scene& scene);
+    // None when the random weapon offer is not open; takeOffer: press the video button, else close.
+    static Move onRandomWeapon(const engine::Scene& scene, bool takeOffer);
     // None when no defeat panel is open.
     static Move onDefeat(const engine::Scene& scene);
     // None when no rating prompt is open.

@@ -32,9 +32,13 @@
 #include "services/PrimaryAds.h"
 #include "services/SecondaryAds.h"
 #include "stage/Stage.h"
+#include "ui/NextWeaponViewer.h"
 #include "ui/PanelFade.h"
+#include "ui/PanelRandomWeapon.h"
 #include "ui/PanelResult.h"
+#include "ui/PanelSkin.h"
 #include "ui/PanelUI.h"
+#include "ui/PanelWeapon.h"
 #include "ui/UIManager.h"
 #if __has_include("ui/PanelDead.h")
 #include "ui/PanelDead.h"
@@ -43,15 +47,6 @@
 #if __has_include("ui/PanelUpgrade.h")
 #include "ui/PanelUpgrade.h"
 #define KNOCKOUT_HAS_PANEL_UPGRADE 1
-#endif
-#if __has_include("ui/PanelRandomWeapon.h")
-#include "ui/PanelRandomWeapon.h"
-#define KNOCKOUT_HAS_PANEL_RANDOM_WEAPON 1
-#endif
-#if __has_include("ui/PanelSkin.h") && __has_include("ui/PanelWeapon.h")
-#include "ui/PanelSkin.h"
-#include "ui/PanelWeapon.h"
-#define KNOCKOUT_HAS_COLLECTIONS 1
 #endif
 
 namespace game {
@@ -78,14 +73,6 @@ RunFigures& figures() {
 
 const char* modeName(PlayData::GameMode mode) { return mode == PlayData::GameMode::TimeAttack ? "timeattack" : "stage"; }
 
-void reportProgress() {
-    engine::RunSummary::set("mode", modeName(PlayData::gameMode));
-    if (!data()) return;
-    engine::RunSummary::set("stage", data()->getStage());
-    engine::RunSummary::set("coins", data()->coin);
-    engine::RunSummary::set("stagesCleared", figures().stagesCleared);
-    engine::RunSummary::set("deaths", figures().deaths);
-}
 
 // Command-line start options (--stage, --mode) apply once per application run.
 void applyStartOptions() {
@@ -121,6 +108,20 @@ std::string GameManager::getBundleName(int stageNameIndex) {
 }
 
 void GameManager::awake() { instance = this; }
+
+void GameManager::reportProgress() {
+    engine::RunSummary::set("mode", modeName(PlayData::gameMode));
+    if (!data()) return;
+    engine::RunSummary::set("stage", data()->getStage());
+    engine::RunSummary::set("coins", data()->coin);
+    engine::RunSummary::set("stagesCleared", figures().stagesCleared);
+    engine::RunSummary::set("deaths", figures().deaths);
+    engine::RunSummary::set("skin", data()->getSkin());
+    engine::RunSummary::set("weapon", data()->getWeapon());
+    const UIManager* ui = UIManager::instance.get();
+    engine::RunSummary::set("skinsUnlocked", ui && ui->panelSkin ? ui->panelSkin->unlockCount : 0);
+    engine::RunSummary::set("weaponsUnlocked", ui && ui->panelWeapon ? ui->panelWeapon->unlockCount : 0);
+}
 
 void GameManager::start() { startRoutine("OnWaitingData", OnWaitingData()); }
 
@@ -177,9 +178,7 @@ void GameManager::bindRewards() {
     rewards[ReviveAttack] = [ui] { if (UIManager* u = ui(); u && u->panelDead) u->panelDead->reviveAttack(); };
     rewards[ReviveDefense] = [ui] { if (UIManager* u = ui(); u && u->panelDead) u->panelDead->reviveDefense(); };
 #endif
-#ifdef KNOCKOUT_HAS_PANEL_RANDOM_WEAPON
     rewards[RandomWeapon] = [ui] { if (UIManager* u = ui(); u && u->panelRandomWeapon) u->panelRandomWeapon->getWeapon(); };
-#endif
 #ifdef KNOCKOUT_HAS_PANEL_UPGRADE
     rewards[AttackUp] = [ui] { if (UIManager* u = ui(); u && u->panleUpgrade) u->panleUpgrade->upgradeAttackAds(); };
     rewards[DefenseUp] = [ui] { if (UIManager* u = ui(); u && u->panleUpgrade) u->panleUpgrade->upgradeDefenseAds(); };
@@ -308,15 +307,11 @@ bool GameManager::buildStage(int n) {
 }
 
 void GameManager::checkCollections(int n) {
-#ifdef KNOCKOUT_HAS_COLLECTIONS
     if (!uiManager) return;
     if (uiManager->panelSkin) uiManager->panelSkin->checkLock(n);
     if (uiManager->panelWeapon) uiManager->panelWeapon->checkLock(n);
     if (uiManager->panelSkin) uiManager->panelSkin->checkNew();
     if (uiManager->panelWeapon) uiManager->panelWeapon->checkNew();
-#else
-    (void)n;
-#endif
 }
 
 void GameManager::showTimeAttackResult(bool success) {

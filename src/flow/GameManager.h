@@ -50,6 +50,10 @@ public:
     // The archive holding the template of a stage number.
     static std::string getBundleName(int stageNameIndex);
 
+    // The run's progress in the headless summary: stored stage, coins, skin and weapon, the
+    // unlocked collection counts, and the stages cleared and deaths of this application run.
+    static void reportProgress();
+
     void awake() override;
     void start() override;
 

@@ -1,16 +1,14 @@
 #include "stage/StagePanels.h"
 
 #include "engine/scene/GameObject.h"
+#include "ui/NextWeaponViewer.h"
+#include "ui/PanelRandomWeapon.h"
 #include "ui/PanelRate.h"
 #include "ui/PanelTutor.h"
 #include "ui/UIManager.h"
 #if __has_include("ui/PanelUpgrade.h")
 #include "ui/PanelUpgrade.h"
 #define KNOCKOUT_HAS_PANEL_UPGRADE 1
-#endif
-#if __has_include("ui/PanelRandomWeapon.h")
-#include "ui/PanelRandomWeapon.h"
-#define KNOCKOUT_HAS_PANEL_RANDOM_WEAPON 1
 #endif
 
 namespace game {
@@ -41,10 +39,13 @@ bool StagePanels::openRate(bool forceOpen) {
 }
 
 void StagePanels::openRandomWeapon() {
-#ifdef KNOCKOUT_HAS_PANEL_RANDOM_WEAPON
-    if (UIManager* u = ui())
-        if (PanelRandomWeapon* p = u->panelRandomWeapon.get()) p->panelOpen();
-#endif
+    UIManager* u = ui();
+    if (!u) return;
+    // A scene without the offer still owes the player the upgrade panel of this checkpoint.
+    if (PanelRandomWeapon* p = u->panelRandomWeapon.get())
+        p->panelOpen();
+    else
+        openUpgrade();
 }
 
 bool StagePanels::tutorExists() {
@@ -64,7 +65,7 @@ void StagePanels::showNextWeapon() {
     UIManager* u = ui();
     PanelUI* hud = u ? u->panelUI.get() : nullptr;
     if (!hud) return;
-    if (engine::GameObject* viewer = hud->nextWeapon.get()) viewer->sendMessage("show");
+    if (NextWeaponViewer* viewer = hud->nextWeapon.get()) viewer->show();
 }
 
 }  // namespace game

@@ -52,7 +52,7 @@ void PanelUI::showmethemoney() {
 }
 
 void PanelUI::closeNextWeapon() {
-    if (nextWeapon) nextWeapon->sendMessage("close");
+    if (nextWeapon) nextWeapon->close();
 }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 // The heads-up display: coins, the stage label and progress bar, the player's health bar and number,
 // the next-weapon widget and the anger gauge. It only formats what other parts push into it.
 //
-// The next-weapon viewer and the time-attack panel belong to features that may be absent from a
-// build: they are held as plain objects and reached by their method names, and skipped when missing.
+// The time-attack panel belongs to a feature that may be absent from a build: it is held as a plain
+// object and reached by its method names, and skipped when missing.
 #include <functional>
 
 #include "engine/scene/Component.h"
@@ -12,6 +12,7 @@
 #include "engine/widgets/Text.h"
 #include "flow/PlayData.h"
 #include "ui/AngerGauge.h"
+#include "ui/NextWeaponViewer.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ public:
     engine::Ref<engine::Image> imgGauge;
     engine::Ref<engine::Image> imgHPBar;
     engine::Ref<engine::Text> textHP;
-    engine::Ref<engine::GameObject> nextWeapon;
+    engine::Ref<NextWeaponViewer> nextWeapon;
     engine::Ref<AngerGauge> angerGauge;
     engine::Ref<engine::GameObject> panelTimeAttack;
 
@@ -56,7 +57,7 @@ public:
     void setHPBar(float maxHP, float curHP);
     void showmethemoney();
 
-    // The next-weapon viewer's close(), when the viewer exists.
+    // The next-weapon viewer's close(), when the HUD has one.
     void closeNextWeapon();
 };
 

@@ -5,18 +5,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "ui/GxLocalization.h"
-#if __has_include("ui/PanelSkin.h")
-#include "ui/PanelSkin.h"
-#define KNOCKOUT_HAS_PANEL_SKIN 1
-#endif
-#if __has_include("ui/PanelWeapon.h")
-#include "ui/PanelWeapon.h"
-#define KNOCKOUT_HAS_PANEL_WEAPON 1
-#endif
-#if __has_include("ui/PanelRandomWeapon.h")
 #include "ui/PanelRandomWeapon.h"
-#define KNOCKOUT_HAS_PANEL_RANDOM_WEAPON 1
-#endif
+#include "ui/PanelSkin.h"
+#include "ui/PanelWeapon.h"
 
 namespace game {
 
@@ -27,6 +18,9 @@ void UIManager::reflect(engine::Reflector<UIManager>& r) {
         .field("panelUI", &UIManager::panelUI)
         .field("panleUpgrade", &UIManager::panleUpgrade)
         .field("panelTutor", &UIManager::panelTutor)
+        .field("panelSkin", &UIManager::panelSkin)
+        .field("panelWeapon", &UIManager::panelWeapon)
+        .field("panelRandomWeapon", &UIManager::panelRandomWeapon)
         .field("panelDead", &UIManager::panelDead)
         .field("panelResult", &UIManager::panelResult)
         .field("panelFade", &UIManager::panelFade)
@@ -34,15 +28,6 @@ void UIManager::reflect(engine::Reflector<UIManager>& r) {
         .field("panelOption", &UIManager::panelOption)
         .method("destroyTutorPanel", &UIManager::destroyTutorPanel)
         .method("openOptions", &UIManager::openOptions);
-#ifdef KNOCKOUT_HAS_PANEL_SKIN
-    r.field("panelSkin", &UIManager::panelSkin);
-#endif
-#ifdef KNOCKOUT_HAS_PANEL_WEAPON
-    r.field("panelWeapon", &UIManager::panelWeapon);
-#endif
-#ifdef KNOCKOUT_HAS_PANEL_RANDOM_WEAPON
-    r.field("panelRandomWeapon", &UIManager::panelRandomWeapon);
-#endif
 }
 
 void UIManager::awake() {

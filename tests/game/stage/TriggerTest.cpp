@@ -45,7 +45,8 @@ protected:
 
 TEST_F(Triggers, CheckPointOffersByStoredStage) {
     // The upgrade panel is the real one; this scene has no rating or random-weapon panel, so the
-    // rating prompt never opens on its own timing.
+    // rating prompt never opens on its own timing, and the random weapon's turn goes straight on
+    // to the upgrade panel that the offer would have opened after it.
     auto* ui = scene.createObject("UI")->addComponent<game::UIManager>();
     engine::GameObject* upgradeObject = scene.createObject("PanelUpgrade");
     upgradeObject->setActive(false);
@@ -73,7 +74,7 @@ TEST_F(Triggers, CheckPointOffersByStoredStage) {
             cp->lastOffer = Offer::None;
             walkTo(Vector3(0, 0, 0));
             EXPECT_EQ(cp->lastOffer, expected);
-            EXPECT_EQ(upgradeObject->activeSelf(), expected == Offer::Upgrade);
+            EXPECT_EQ(upgradeObject->activeSelf(), expected == Offer::Upgrade || expected == Offer::RandomWeapon);
             // Leaving closes the upgrade panel, whatever the entry opened (also one opened by hand).
             upgradeObject->setActive(true);
             walkTo(Vector3(0, 0, -10));
