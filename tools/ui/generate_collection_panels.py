@@ -81,7 +81,7 @@ def panel(kind, unlock, panel_type, title_id, changer_field):
     slots = [slot(kind, i, lvl, panel_type) for i, lvl in enumerate(unlock)]
     frame = {"name": "Selected", "active": False,
              "components": [rect((100, -96), CELL, anchor=(0, 1)),
-                            {"type": "Image", "color": "#00000000", "outlineWidth": 6, "outlineColor": "#ffd23f",
+                            {"type": "Image", "color": "#ffd23f38", "outlineWidth": 6, "outlineColor": "#ffd23f",
                              "cornerRadius": 22, "raycastTarget": False}]}
     return {
         "name": "Panel" + kind.capitalize(), "active": False,
