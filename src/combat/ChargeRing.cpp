@@ -5,6 +5,7 @@
 
 #include "combat/Character.h"
 #include "combat/PowerCharge.h"
+#include "combat/RingSegments.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Clock.h"
@@ -22,28 +23,9 @@ void ChargeRing::awake() {
 }
 
 void ChargeRing::buildSegments() {
-    const int n = std::max(3, segmentCount);
     engine::GameObject* root = scene()->createObject("Ring", gameObject());
     ringRoot_ = root;
-    const float pi = 3.14159265f;
-    // Each segment is a flat box along the ring's tangent, a little shorter than its arc.
-    const float arc = 2.0f * pi * radius / static_cast<float>(n);
-    segments_.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        // Clockwise from the front seen from above, so the ring fills like a dial.
-        const float a = 2.0f * pi * static_cast<float>(i) / static_cast<float>(n);
-        engine::GameObject* seg = scene()->createObject("Segment", root);
-        seg->transform().setLocalPosition(Vector3(std::sin(a) * radius, 0, std::cos(a) * radius));
-        seg->transform().setLocalRotation(engine::angleAxis(a * 180.0f / pi + 90.0f, Vector3(0, 1, 0)));
-        seg->transform().setLocalScale(Vector3(arc * 0.8f, 0.03f, thickness));
-        auto* mr = seg->addComponent<engine::MeshRenderer>();
-        mr->mesh = engine::PrimitiveType::Box;
-        engine::Material m;
-        m.unlit = true;
-        m.color = emptyColor;
-        mr->setMaterial(m);
-        segments_.push_back(mr);
-    }
+    segments_ = buildRingSegments(*scene(), *root, RingShape{segmentCount, radius, thickness}, emptyColor);
 }
 
 float ChargeRing::fraction() const {

@@ -306,6 +306,13 @@ def charge_fx():
     ]
 
 
+def ground_ring():
+    """The faint ring that marks the player's fighter in a crowd."""
+    return {"name": "GroundRing", "components": [{"type": "GroundRing", "master": "#:Player", "segmentCount": 28,
+                                                  "radius": 0.62, "thickness": 0.07, "groundHeight": 0.02,
+                                                  "color": [0.85, 0.95, 1.0, 0.42]}]}
+
+
 def stage_component(name):
     """The stage's sensor components, once the stage code provides them."""
     return [{"type": name}] if os.path.exists(os.path.join(ROOT, "src", "stage", name + ".h")) else []
@@ -394,6 +401,7 @@ def player_template(content, skins):
             foot("Player", 0.3),
             *anchors(1.8),
             *charge_fx(),
+            ground_ring(),
             {"name": "Events", "components": [{"type": "GxAnimationEventGroup",
                                                "attackEvent": ["#Events/%s:GxAnimationEvent" % t["name"]
                                                                for t in tables],

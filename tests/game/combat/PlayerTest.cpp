@@ -7,6 +7,7 @@
 #include "CombatFixture.h"
 #include "combat/AddedPower.h"
 #include "combat/ChargeRing.h"
+#include "combat/GroundRing.h"
 #include "combat/MeshBlink.h"
 #include "combat/PowerCharge.h"
 #include "combat/WeaponEvent.h"
@@ -240,6 +241,36 @@ TEST_F(PlayerTest, TheChargeRingFillsWithTheChargeFlashesWhenFullAndTheReleaseGr
     EXPECT_GT(ring->lastReleaseBurst(), partBurst);
     EXPECT_GT(ring->lastReleaseVolume(), partVolume);
     EXPECT_EQ(ring->litSegments(), 0);
+}
+
+TEST_F(PlayerTest, TheGroundRingFollowsTheFighterOnTheGroundAndGoesWithItsDeath) {
+    game::GroundRing* ring = player->gameObject()->getComponentInChildren<game::GroundRing>();
+    ASSERT_NE(ring, nullptr) << "the player's template carries the ring";
+    EXPECT_GE(ring->segmentTotal(), 12);
+    EXPECT_TRUE(ring->shown());
+
+    finger->press({270, 500});
+    run(1);
+    finger->moveTo({370, 500});
+    runSeconds(0.5);
+    const Vector3 at = player->transform().position();
+    ASSERT_GT(at.x, 1.0f);
+    EXPECT_NEAR(ring->ringPosition().x, at.x, 0.01f);
+    EXPECT_NEAR(ring->ringPosition().z, at.z, 0.01f);
+    EXPECT_NEAR(ring->ringPosition().y, ring->groundHeight, 1e-4f);
+    finger->release();
+    runSeconds(2);
+    ASSERT_NE(player->curState, State::Attack);
+
+    // Thrown up, the fighter leaves the ring on the ground under it.
+    player->transform().setPosition(at + Vector3(0, 2.0f, 0));
+    run(1);
+    EXPECT_NEAR(ring->ringPosition().y, ring->groundHeight, 1e-4f);
+
+    player->takeDamage(hit(player->stats->curHP + 50), {0, 0, 1});
+    run(1);
+    ASSERT_EQ(player->curState, State::DeadDown);
+    EXPECT_FALSE(ring->shown()) << "a dead fighter is no longer marked";
 }
 
 TEST_F(PlayerTest, ReleasingWhileStaggeredDoesNotAttackAndTheDragDirectionStays) {
