@@ -33,21 +33,15 @@
 #include "services/SecondaryAds.h"
 #include "stage/Stage.h"
 #include "ui/NextWeaponViewer.h"
+#include "ui/PanelDead.h"
 #include "ui/PanelFade.h"
 #include "ui/PanelRandomWeapon.h"
 #include "ui/PanelResult.h"
 #include "ui/PanelSkin.h"
 #include "ui/PanelUI.h"
+#include "ui/PanelUpgrade.h"
 #include "ui/PanelWeapon.h"
 #include "ui/UIManager.h"
-#if __has_include("ui/PanelDead.h")
-#include "ui/PanelDead.h"
-#define KNOCKOUT_HAS_PANEL_DEAD 1
-#endif
-#if __has_include("ui/PanelUpgrade.h")
-#include "ui/PanelUpgrade.h"
-#define KNOCKOUT_HAS_PANEL_UPGRADE 1
-#endif
 
 namespace game {
 
@@ -169,20 +163,16 @@ void GameManager::applyStoredSettings() {
 
 void GameManager::bindRewards() {
     // The ad managers outlive this scene: each callback looks the panels up when the video ends and
-    // skips a reward that arrives after the scene has gone, or for a panel this build lacks.
+    // skips a reward that arrives after the scene has gone or whose panel the scene lacks.
     engine::Ref<GameManager> self(this);
     auto ui = [self]() -> UIManager* { return self && self->uiManager ? self->uiManager.get() : nullptr; };
     std::vector<std::function<void()>> rewards(rewardSlotCount, [] {});
-#ifdef KNOCKOUT_HAS_PANEL_DEAD
     rewards[Revive] = [ui] { if (UIManager* u = ui(); u && u->panelDead) u->panelDead->revive(); };
     rewards[ReviveAttack] = [ui] { if (UIManager* u = ui(); u && u->panelDead) u->panelDead->reviveAttack(); };
     rewards[ReviveDefense] = [ui] { if (UIManager* u = ui(); u && u->panelDead) u->panelDead->reviveDefense(); };
-#endif
     rewards[RandomWeapon] = [ui] { if (UIManager* u = ui(); u && u->panelRandomWeapon) u->panelRandomWeapon->getWeapon(); };
-#ifdef KNOCKOUT_HAS_PANEL_UPGRADE
     rewards[AttackUp] = [ui] { if (UIManager* u = ui(); u && u->panleUpgrade) u->panleUpgrade->upgradeAttackAds(); };
     rewards[DefenseUp] = [ui] { if (UIManager* u = ui(); u && u->panleUpgrade) u->panleUpgrade->upgradeDefenseAds(); };
-#endif
     rewards[XTen] = [ui] { if (UIManager* u = ui(); u && u->panelResult) u->panelResult->xTen(); };
     auto& primary = PrimaryAds::instance->rewardAdInfo;
     auto& secondary = SecondaryAds::instance->adInfo;
@@ -373,9 +363,7 @@ void GameManager::OnPlayerDead() {
         showTimeAttackResult(false);
         return;
     }
-#ifdef KNOCKOUT_HAS_PANEL_DEAD
     if (uiManager->panelDead) uiManager->panelDead->panelOpen();
-#endif
 }
 
 // ---- stage won -----------------------------------------------------------------------------------

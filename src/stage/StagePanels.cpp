@@ -5,11 +5,8 @@
 #include "ui/PanelRandomWeapon.h"
 #include "ui/PanelRate.h"
 #include "ui/PanelTutor.h"
-#include "ui/UIManager.h"
-#if __has_include("ui/PanelUpgrade.h")
 #include "ui/PanelUpgrade.h"
-#define KNOCKOUT_HAS_PANEL_UPGRADE 1
-#endif
+#include "ui/UIManager.h"
 
 namespace game {
 namespace {
@@ -19,17 +16,13 @@ UIManager* ui() { return UIManager::instance.get(); }
 }  // namespace
 
 void StagePanels::openUpgrade() {
-#ifdef KNOCKOUT_HAS_PANEL_UPGRADE
     if (UIManager* u = ui())
         if (PanelUpgrade* p = u->panleUpgrade.get()) p->panelOpen();
-#endif
 }
 
 void StagePanels::closeUpgrade() {
-#ifdef KNOCKOUT_HAS_PANEL_UPGRADE
     if (UIManager* u = ui())
         if (PanelUpgrade* p = u->panleUpgrade.get()) p->panelClose();
-#endif
 }
 
 bool StagePanels::openRate(bool forceOpen) {
