@@ -2,6 +2,8 @@
 // The player's progress and settings in the preference store. A persistent singleton: the first one
 // created stays `instance` for the whole run; every value is written to the store at once.
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "engine/scene/Component.h"
@@ -36,9 +38,17 @@ public:
     int addCoin(int increase);
     int setCoin(int curCoin);
     int getCoin();
+    // The stage being played: the session's start stage while one is set, else the stored one.
     int getStage() const;
     void setStage(int newStage);
+    // Stored stage + 1, saturating. During a session override the session moves on and the store
+    // takes the new number only if it is higher than what it holds.
     void stageClear();
+    // A start stage for this run only (the command line's --stage): the store keeps its own number
+    // until the run clears a stage beyond it.
+    void startSessionAt(int stage);
+    std::optional<int> sessionStage() const { return sessionStage_; }
+    int getStoredStage() const;
     int getAttack() const;
     void setAttack(int newAttack);
     int getDefense() const;
@@ -54,6 +64,11 @@ public:
 
 private:
     void reportCoin();
+    // A stored number below `minimum` reads as `minimum`, with one log line per key and value.
+    int readAtLeast(const std::string& key, int minimum, int whenAbsent) const;
+
+    std::optional<int> sessionStage_;
+    mutable std::set<std::string> warned_;
 };
 
 }  // namespace game

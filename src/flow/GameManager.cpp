@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "combat/AddedPower.h"
@@ -73,7 +74,7 @@ void applyStartOptions() {
     static bool applied = false;
     if (applied || !data()) return;
     applied = true;
-    if (const int stage = engine::Settings::getInt("stage", 0); stage > 0) data()->setStage(stage);
+    if (const int stage = engine::Settings::getInt("stage", 0); stage > 0) data()->startSessionAt(stage);
     if (engine::Settings::get("mode") == "timeattack") PlayData::gameMode = PlayData::GameMode::TimeAttack;
 }
 
@@ -263,7 +264,9 @@ void GameManager::OnLevelInit() {
 
 bool GameManager::buildStage(int n) {
     engine::GameObject* prototype = nullptr;
-    if (engine::GameObject* test = editorTestStage()) {
+    engine::GameObject* test = editorTestStage();
+    if (!test && engine::Device::isEditor() && !engine::Settings::get("testStage").empty()) return false;
+    if (test) {
         prototype = test;
         lastTemplateIndex_ = n;
         lastBundleName_.clear();
@@ -283,6 +286,7 @@ bool GameManager::buildStage(int n) {
         lastBundleName_ = archive;
         lastTemplateName_ = name;
         prototype = loadTemplate(archive, name);
+        if (!prototype && PlayData::gameMode == PlayData::GameMode::Stage) prototype = loadStandIn(n);
         if (!prototype) return false;
     }
     engine::GameObject* copy = scene()->instantiate(*prototype, Vector3(0.0f), engine::Quaternion(1, 0, 0, 0));
@@ -320,6 +324,34 @@ engine::GameObject* GameManager::loadTemplate(const std::string& archiveName, co
     return prototype;
 }
 
+// A stage whose template cannot be loaded would leave the player on a black screen at every start:
+// play a random intact template instead, as stages above the last template do.
+engine::GameObject* GameManager::loadStandIn(int n) {
+    std::vector<int> candidates;
+    for (int i = firstRandomTemplate; i <= lastTemplateStage; ++i)
+        if (i != lastTemplateIndex_ && i < static_cast<int>(stageName.size()) && !stageName[static_cast<size_t>(i)].empty())
+            candidates.push_back(i);
+    for (size_t i = candidates.size(); i > 1; --i)
+        std::swap(candidates[i - 1], candidates[static_cast<size_t>(engine::Random::range(0, static_cast<int>(i)))]);
+    const std::string failed = lastTemplateName_;
+    for (int index : candidates) {
+        const std::string archive = getBundleName(index);
+        const std::string& name = stageName[static_cast<size_t>(index)];
+        std::string error;
+        std::unique_ptr<engine::Archive> file = engine::Archive::open(archive, error);
+        engine::GameObject* prototype = file ? file->loadCached(name, error) : nullptr;
+        if (!prototype) continue;
+        engine::logWarn("stage {}: template \"{}\" cannot be used; playing the random template \"{}\" of \"{}\" instead",
+                        n, failed, name, archive);
+        lastTemplateIndex_ = index;
+        lastBundleName_ = archive;
+        lastTemplateName_ = name;
+        return prototype;
+    }
+    engine::logError("stage {}: no intact stage template is left to play", n);
+    return nullptr;
+}
+
 engine::GameObject* GameManager::editorTestStage() {
     if (!engine::Device::isEditor()) return nullptr;
     if (testStage) return testStage.get();
@@ -334,7 +366,12 @@ engine::GameObject* GameManager::editorTestStage() {
     } else {
         error = "cannot read the file";
     }
-    if (!prototype) engine::logError("--test-stage {}: {}", file, error);
+    if (!prototype) {
+        // The run was asked to play this file: playing the stored stage instead would hide the fault.
+        engine::logError("--test-stage {}: {}", file, error);
+        std::cerr << "error: --test-stage " << file << ": " << error << "\n";
+        engine::Device::quitWithError(3);
+    }
     testStage = prototype;
     return prototype;
 }

@@ -80,6 +80,7 @@ private:
     void bindRewards();
     bool buildStage(int n);
     engine::GameObject* loadTemplate(const std::string& archive, const std::string& name);
+    engine::GameObject* loadStandIn(int n);
     engine::GameObject* editorTestStage();
     void placePlayer();
     void checkCollections(int n);

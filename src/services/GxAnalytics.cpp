@@ -54,11 +54,12 @@ void GxAnalytics::AuthStateChanged() {
     if (cur == user) {
         clickLogin();
     } else if (!cur) {
-        if (user) engine::debugLog("Signed out" + user->userId);
+        // The anonymous id identifies the player: debug level only.
+        if (user) engine::logLine(engine::LogLevel::Debug, "Signed out" + user->userId);
         user.reset();
     } else {
         user = cur;
-        engine::debugLog("Signed in : <color='red'>" + user->userId + "</color>");
+        engine::logLine(engine::LogLevel::Debug, "Signed in : <color='red'>" + user->userId + "</color>");
     }
 }
 
@@ -76,7 +77,8 @@ void GxAnalytics::clickLogin() {
             return;
         }
         if (self) self->user = result.user;
-        engine::debugLog("User signed in successfully: " + result.user->displayName + " (" + result.user->userId + ")");
+        engine::logLine(engine::LogLevel::Debug,
+                        "User signed in successfully: " + result.user->displayName + " (" + result.user->userId + ")");
     });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/GxCSVReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -16,10 +17,26 @@ const engine::Regex& lineSplit() {
     return re;
 }
 
-const engine::Regex& fieldSplit() {
-    static const engine::Regex re(GxCSVReader::SPLIT_RE);
-    return re;
+// Splits where SPLIT_RE does - at a comma followed by an even number of double quotes up to the end
+// of the line - in one pass: the pattern itself rescans the rest of the line at every comma, which is
+// quadratic in the line's length.
+std::vector<std::string> splitFields(std::string_view line) {
+    size_t quotesAfter = static_cast<size_t>(std::count(line.begin(), line.end(), '"'));
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            --quotesAfter;
+        } else if (line[i] == ',' && quotesAfter % 2 == 0) {
+            out.emplace_back(line.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    out.emplace_back(line.substr(from));
+    return out;
 }
+
+bool unbalancedQuotes(std::string_view line) { return std::count(line.begin(), line.end(), '"') % 2 != 0; }
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -98,28 +115,30 @@ std::vector<CSVRow> GxCSVReader::Parse(std::string_view text) {
     std::vector<CSVRow> rows;
     std::string error;
     std::vector<std::string> lines;
-    if (!lineSplit().split(engine::text::stripUtf8Bom(text), lines, &error)) {
+    text = engine::text::stripUtf8Bom(text);
+    if (!engine::text::isValidUtf8(text)) engine::logWarn("GxCSVReader: the table is not valid UTF-8");
+    if (!lineSplit().split(text, lines, &error)) {
         engine::logError("GxCSVReader: cannot split the table into lines: {}", error);
         return rows;
     }
-    if (lines.size() <= 1) return rows;
-    std::vector<std::string> header;
-    if (!fieldSplit().split(lines[0], header, &error)) {
-        engine::logError("GxCSVReader: cannot split the header: {}", error);
+    const bool anyRowLine = std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
+                                        [](const std::string& l) { return !l.empty(); });
+    if (!anyRowLine) {
+        engine::logWarn("GxCSVReader: the table is {}", trimWhite(text).empty() ? "empty" : "a header line without rows");
         return rows;
     }
-    std::vector<std::string> cells;
+    if (unbalancedQuotes(lines[0])) engine::logWarn("GxCSVReader: line 1 (the header) has an unbalanced double quote");
+    const std::vector<std::string> header = splitFields(lines[0]);
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (!fieldSplit().split(lines[i], cells, &error)) {
-            engine::logError("GxCSVReader: line {} skipped: {}", i + 1, error);
-            continue;
-        }
+        if (unbalancedQuotes(lines[i])) engine::logWarn("GxCSVReader: line {} has an unbalanced double quote", i + 1);
+        const std::vector<std::string> cells = splitFields(lines[i]);
         if (cells.empty() || cells[0].empty()) continue;
         CSVRow row;
         const size_t n = std::min(header.size(), cells.size());
         for (size_t j = 0; j < n; ++j) row[header[j]] = typed(clean(cells[j]));
         rows.push_back(std::move(row));
     }
+    if (rows.empty()) engine::logWarn("GxCSVReader: the table has no rows with a key");
     return rows;
 }
 

@@ -5,8 +5,9 @@
 //   auto rows = GxCSVReader::Read("lang");     // the packaged text resource "lang"
 //   std::get<std::string>(rows[0].at("id"));
 //
-// Lines are split with LINE_SPLIT_RE, fields with SPLIT_RE (a comma outside double quotes), both
-// run by the engine's PCRE2 regular expressions. A line whose first cell is empty is skipped;
+// Lines are split with LINE_SPLIT_RE (the engine's PCRE2 regular expressions), fields where SPLIT_RE
+// matches (a comma outside double quotes), found in one linear pass. A damaged table (empty, header
+// only, unbalanced quotes, not UTF-8) is still read as far as it goes, with a log line. A line whose first cell is empty is skipped;
 // cells lose their outer double quotes and every backslash; a cell that reads as a 32-bit whole
 // number is stored as int, else one that reads as a decimal number as float, else as text.
 #include <cstdint>

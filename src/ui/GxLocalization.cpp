@@ -1,6 +1,9 @@
 #include "ui/GxLocalization.h"
 
+#include <set>
+
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
 #include "engine/scene/GameObject.h"
 #include "engine/storage/Prefs.h"
 #include "ui/GxLocalizeText.h"
@@ -17,6 +20,9 @@ SystemLanguage GxLocalization::getCurLanguage() const {
     const SystemLanguage device = systemLanguage();
     for (const LangType& t : langType)
         if (t.sysLang == device) return t.sysLang;
+    static std::set<std::string> told;
+    if (const std::string code = engine::Device::systemLanguage(); told.insert(code).second)
+        engine::logWarn("GxLocalization: no texts for the language \"{}\"; using English", code);
     return SystemLanguage::English;
 }
 

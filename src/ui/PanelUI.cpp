@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Saturate.h"
 #include "engine/scene/GameObject.h"
 #include "engine/widgets/RectTransform.h"
 #include "flow/DataManager.h"
@@ -36,7 +37,7 @@ void PanelUI::setStage(int curStage) {
     if (GxLocalization::instance) word = GxLocalization::instance->getCurLanguageString("lang", "stage").value_or("");
     if (textCurStage) textCurStage->setText(word + " " + std::to_string(curStage));
     if (textCurStageNumber) textCurStageNumber->setText(std::to_string(curStage));
-    if (textNextStageNumber) textNextStageNumber->setText(std::to_string(std::min(curStage + 1, 999)));
+    if (textNextStageNumber) textNextStageNumber->setText(std::to_string(curStage >= 999 ? 999 : curStage + 1));
     setStageGauge(0);
 }
 
@@ -44,7 +45,7 @@ void PanelUI::setStageGauge(float per) { setWidth(imgGauge, per * stageGaugeWidt
 
 void PanelUI::setHPBar(float maxHP, float curHP) {
     setWidth(imgHPBar, maxHP > 0 ? curHP / maxHP * hpBarWidth : 0.0f);
-    if (textHP) textHP->setText(std::to_string(static_cast<int>(curHP)));
+    if (textHP) textHP->setText(std::to_string(engine::saturatingInt(curHP)));
 }
 
 void PanelUI::showmethemoney() {

@@ -2,6 +2,7 @@
 
 #include "combat/Player.h"
 #include "combat/Stats.h"
+#include "engine/core/Saturate.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Clock.h"
@@ -153,7 +154,7 @@ void PanelUpgrade::grantLevel(Row row) {
     DataManager* d = data();
     if (!d) return;
     const bool attack = row == Row::Attack;
-    const int level = (attack ? d->getAttack() : d->getDefense()) + 1;
+    const int level = engine::saturatingAdd(attack ? d->getAttack() : d->getDefense(), 1);
     if (attack)
         d->setAttack(level);
     else

@@ -15,6 +15,7 @@ struct State {
     std::string languageOverride;
     bool editor = false;
     bool quit = false;
+    int exitCode = 0;
     std::string lastURL;
     int vibrations = 0;
     std::function<void(int)> vibrate;
@@ -68,8 +69,16 @@ bool Device::openURL(const std::string& url) {
 const std::string& Device::lastOpenedURL() { return state().lastURL; }
 
 void Device::quit() { state().quit = true; }
+void Device::quitWithError(int exitCode) {
+    state().exitCode = exitCode;
+    state().quit = true;
+}
+int Device::exitCode() { return state().exitCode; }
 bool Device::quitRequested() { return state().quit; }
-void Device::clearQuit() { state().quit = false; }
+void Device::clearQuit() {
+    state().quit = false;
+    state().exitCode = 0;
+}
 
 void Device::vibrate(int ms) {
     ++state().vibrations;

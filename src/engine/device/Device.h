@@ -24,6 +24,9 @@ public:
     // The last address handed on ("" if none).
     static const std::string& lastOpenedURL();
     static void quit();
+    // Quits, and the process ends with this exit code (a run that could not do what it was asked).
+    static void quitWithError(int exitCode);
+    static int exitCode();
     static bool quitRequested();
     static void clearQuit();
     // Vibrates for the given time; window builds rumble a gamepad if present, else only log.

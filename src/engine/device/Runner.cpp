@@ -82,6 +82,7 @@ int Runner::run(const RunOptions& options) {
         stepHeadless(scene, frames, options.step);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (code == 0) code = Device::exitCode();
 
     // A recorded window session prints its summary too, to compare with its headless replay.
     if (options.headless || !state().windowLoop || !Settings::get("record").empty()) {

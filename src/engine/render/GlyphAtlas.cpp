@@ -70,6 +70,7 @@ uint64_t glyphId(const FontKey& k, uint32_t cp) { return (fontId(k) << 21) ^ (st
 
 struct GlyphAtlas::FontHandle {
     TTF_Font* font = nullptr;
+    uint64_t lastUse = 0;
     ~FontHandle() {
         if (font) TTF_CloseFont(font);
     }
@@ -108,8 +109,19 @@ GlyphAtlas::FontHandle* GlyphAtlas::font(const FontKey& key) {
     if (!available_) return nullptr;
     const uint64_t id = fontId(key);
     auto it = fonts_.find(id);
-    if (it != fonts_.end()) return it->second.get();
+    if (it != fonts_.end()) {
+        it->second->lastUse = ++fontUses_;
+        return it->second.get();
+    }
+    // Every size is a font file held open: keep the most recently used ones only, or each resize of
+    // the window would open more of them until no file can be opened at all.
+    if (fonts_.size() >= kMaxOpenFonts) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                       [](const auto& a, const auto& b) { return a.second->lastUse < b.second->lastUse; });
+        fonts_.erase(oldest);
+    }
     auto handle = std::make_unique<FontHandle>();
+    handle->lastUse = ++fontUses_;
     const int px = std::clamp(key.pixelSize, 4, 512);
     handle->font = TTF_OpenFont(paths_[static_cast<int>(key.style)].c_str(), px);
     if (!handle->font) {

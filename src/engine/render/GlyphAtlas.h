@@ -62,6 +62,10 @@ public:
     int dirtyBottom() const { return dirtyBottom_; }
     void markClean() { dirtyTop_ = kSize, dirtyBottom_ = 0; }
 
+    // Fonts held open at once (one per style, size and outline in use).
+    static constexpr size_t kMaxOpenFonts = 12;
+    size_t openFonts() const { return fonts_.size(); }
+
     ~GlyphAtlas();
 
 private:
@@ -74,6 +78,7 @@ private:
     bool available_ = false;
     std::string paths_[2];
     std::unordered_map<uint64_t, std::unique_ptr<FontHandle>> fonts_;
+    uint64_t fontUses_ = 0;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::vector<uint8_t> pixels_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;

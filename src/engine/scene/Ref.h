@@ -2,8 +2,9 @@
 // Ref<T>: a weak reference to a GameObject or a Component. It tests false once its target has been
 // destroyed (at the end of the frame in which destruction was asked for), so a reference kept across
 // frames can always be checked before use. Copying a Ref is cheap (one shared control block).
-#include <cassert>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
@@ -30,6 +31,11 @@ private:
     std::shared_ptr<LifeToken> life_;
 };
 
+[[noreturn]] inline void staleRefUsed() {
+    std::fputs("fatal: dereferencing a destroyed or empty Ref\n", stderr);
+    std::abort();
+}
+
 template <class T>
 class Ref {
 public:
@@ -41,9 +47,12 @@ public:
 
     T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
+    // Checked in every build: going through a stale reference would read freed memory.
     T* operator->() const {
-        assert(get() && "dereferencing a destroyed or empty Ref");
-        return ptr_;
+        T* target = get();
+        if (!target) [[unlikely]]
+            staleRefUsed();
+        return target;
     }
     T& operator*() const { return *operator->(); }
     void reset() {

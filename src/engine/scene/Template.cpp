@@ -16,8 +16,17 @@ class NodeBuilder {
 public:
     NodeBuilder(ReadContext& ctx, NodeList& nodes) : ctx_(ctx), nodes_(nodes) {}
 
+    // Deeper trees than this are no authored content; building them would exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+
     GameObject* build(const Json& j, GameObject* parent) {
         if (!j.is_object()) ctx_.fail("expected an object node");
+        if (depth_ >= kMaxDepth) ctx_.fail("children nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        struct Deeper {
+            int& d;
+            explicit Deeper(int& depth) : d(depth) { ++d; }
+            ~Deeper() { --d; }
+        } deeper(depth_);
         GameObject* node = nullptr;
         if (j.contains("template")) {
             ReadContext::Scope s(ctx_, "template");
@@ -142,6 +151,7 @@ private:
 
     ReadContext& ctx_;
     NodeList& nodes_;
+    int depth_ = 0;
 };
 
 std::set<std::string>& loadingNow() {
@@ -207,7 +217,9 @@ GameObject* TemplateStore::get(const std::string& name, std::string* error) {
     auto& c = cache();
     if (auto it = c.find(name); it != c.end()) return it->second->root;
     std::string err;
-    if (loadingNow().count(name)) {
+    if (!Paths::isSafeRelative(name)) {
+        err = "template name \"" + name + "\" leaves the content folder";
+    } else if (loadingNow().count(name)) {
         err = "template \"" + name + "\" includes itself";
     } else {
         const std::string file = Paths::content(name + ".json");

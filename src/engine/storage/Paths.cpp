@@ -1,7 +1,13 @@
 #include "engine/storage/Paths.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -25,7 +31,25 @@ std::string& dataRoot() {
 
 const std::string& Paths::contentDir() { return contentRoot(); }
 void Paths::setContentDir(const std::string& dir) { contentRoot() = dir; }
-std::string Paths::content(const std::string& relative) { return contentRoot() + "/" + relative; }
+std::string Paths::content(const std::string& relative) {
+    if (!isSafeRelative(relative)) {
+        logError("content path \"{}\" refused: paths stay inside the content folder", relative);
+        return {};
+    }
+    return contentRoot() + "/" + relative;
+}
+
+bool Paths::isSafeRelative(const std::string& relative) {
+    if (!relative.empty() && relative.front() == '/') return false;
+    if (relative.find('\\') != std::string::npos || relative.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        if (relative.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 const std::string& Paths::archiveDir() { return archiveRoot(); }
 void Paths::setArchiveDir(const std::string& dir) { archiveRoot() = dir; }
@@ -42,5 +66,24 @@ const std::string& Paths::dataDir() {
 }
 void Paths::setDataDir(const std::string& dir) { dataRoot() = dir; }
 std::string Paths::data(const std::string& relative) { return dataDir() + "/" + relative; }
+
+bool Paths::dataDirUsable(std::string& why) {
+    const std::string& dir = dataDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        why = "the data folder " + dir +
+              (std::filesystem::exists(dir, ec) ? " is a file, not a folder" : " cannot be created");
+        return false;
+    }
+    const std::string probe = dir + "/.write-test";
+    FILE* f = std::fopen(probe.c_str(), "w");
+    if (!f) {
+        why = "the data folder " + dir + " cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return true;
+}
 
 }  // namespace engine

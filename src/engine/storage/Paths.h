@@ -11,7 +11,11 @@ class Paths {
 public:
     static const std::string& contentDir();
     static void setContentDir(const std::string& dir);
+    // The file under the content folder; empty (and a log line) for a name that would leave it.
     static std::string content(const std::string& relative);
+    // True for a relative path that stays inside its folder: not absolute, no ".." segment, no
+    // backslash or NUL byte.
+    static bool isSafeRelative(const std::string& relative);
 
     static const std::string& archiveDir();
     static void setArchiveDir(const std::string& dir);
@@ -19,6 +23,9 @@ public:
     static const std::string& dataDir();
     static void setDataDir(const std::string& dir);
     static std::string data(const std::string& relative);
+    // True when the data folder exists (or can be made) and can be written; else `why` says what
+    // is wrong with it.
+    static bool dataDirUsable(std::string& why);
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include "engine/core/Settings.h"
 #include "engine/storage/Paths.h"
 #include "engine/vendor/MainThreadQueue.h"
-#include "engine/vendor/SqliteDb.h"
+#include "engine/storage/SqliteDb.h"
 #include "engine/vendor/Worker.h"
 
 namespace engine::vendor {

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SqliteDb;
+}
+
 namespace engine::vendor {
 
 class Worker;
-class SqliteDb;
 
 enum class DependencyStatus {
     Available,

@@ -12,11 +12,13 @@
 #include <optional>
 #include <string>
 
+namespace engine {
+class SqliteDb;
+}
+
 namespace engine::vendor {
 
 class Worker;
-class SqliteDb;
-
 struct AuthUser {
     std::string userId;
     std::string displayName;

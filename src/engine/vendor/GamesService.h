@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SqliteDb;
+}
+
 namespace engine::vendor {
 
 class Worker;
-class SqliteDb;
-
 class GamesService {
 public:
     static GamesService& instance();

@@ -2,6 +2,8 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/storage/Paths.h"
 #include "engine/storage/Prefs.h"
 #include "flow/DataManager.h"
 #include "flow/GxSingleton.h"
@@ -82,6 +84,76 @@ TEST_F(DataManagerTest, TheFirstStoreSurvivesSceneLoadsAndCopiesDestroyThemselve
         EXPECT_EQ(scene.findComponents<DataManager>().size(), 1u);
     }
     EXPECT_TRUE(DataManager::instance->isDead) << "the run-time flag survives reloads";
+}
+
+TEST_F(DataManagerTest, BadStoredNumbersReadAsTheNearestSoundValueWithOneLogLine) {
+    struct Case {
+        const char* stored;
+        int stage;
+    };
+    const Case cases[] = {{"abc", 1}, {"-5", 1}, {"0", 1}, {"99999999999999999999", 2147483647}, {"42", 42}};
+    for (const Case& c : cases) {
+        Prefs::reset();
+        {
+            PrefsStore file(Paths::data("prefs.db"));
+            file.setString("firstinit", "ok");
+            file.setString(DataManager::keyStage, c.stored);
+            file.setString(DataManager::keyAttack, "-3");
+        }
+        DataManager::instance.reset();
+        Scene scene;
+        ASSERT_TRUE(scene.loadSceneNow("test-play"));
+        DataManager& dm = *DataManager::instance;
+        LogCapture capture;
+        EXPECT_EQ(dm.getStage(), c.stage) << c.stored;
+        EXPECT_EQ(dm.getStage(), c.stage) << c.stored;
+        EXPECT_EQ(capture.lines().size(), c.stage == 42 ? 0u : 1u) << c.stored;
+        EXPECT_EQ(dm.getAttack(), 0) << "a level is never below 0";
+    }
+}
+
+TEST_F(DataManagerTest, CoinAndStageArithmeticSaturates) {
+    Scene scene;
+    ASSERT_TRUE(scene.loadSceneNow("test-play"));
+    DataManager& dm = *DataManager::instance;
+    dm.setCoin(2147483600);
+    EXPECT_EQ(dm.addCoin(100), 2147483647);
+    EXPECT_EQ(Prefs::getInt("coin"), 2147483647);
+    dm.setCoin(-2147483600);
+    EXPECT_EQ(dm.addCoin(-100), -2147483647 - 1);
+    dm.setStage(2147483647);
+    dm.stageClear();
+    EXPECT_EQ(dm.getStage(), 2147483647);
+}
+
+TEST_F(DataManagerTest, ASessionStartStageNeverLowersOrReplacesTheStoredStage) {
+    Scene scene;
+    ASSERT_TRUE(scene.loadSceneNow("test-play"));
+    DataManager& dm = *DataManager::instance;
+    struct Case {
+        int stored, start, clears, storedAfter, playing;
+    };
+    const Case cases[] = {{13, 1000000, 0, 13, 1000000}, {13, 5, 0, 13, 5}, {13, 5, 3, 13, 8},
+                          {13, 12, 3, 15, 15}, {13, 1000000, 1, 1000001, 1000001}};
+    for (const Case& c : cases) {
+        dm.setStage(c.stored);
+        dm.startSessionAt(c.start);
+        for (int i = 0; i < c.clears; ++i) dm.stageClear();
+        EXPECT_EQ(dm.getStage(), c.playing) << c.start << " +" << c.clears;
+        EXPECT_EQ(Prefs::getInt(DataManager::keyStage), c.storedAfter) << c.start << " +" << c.clears;
+    }
+}
+
+TEST_F(DataManagerTest, FirstRunValuesNeverReplaceProgressAStoreAlreadyHolds) {
+    Prefs::setInt(DataManager::keyStage, 13);  // recovered from a damaged file without its first-run mark
+    Prefs::setInt(DataManager::keyCoin, 2500);
+    Scene scene;
+    ASSERT_TRUE(scene.loadSceneNow("test-play"));
+    DataManager::instance->init();
+    EXPECT_EQ(DataManager::instance->getStage(), 13);
+    EXPECT_EQ(DataManager::instance->getCoin(), 2500);
+    EXPECT_TRUE(DataManager::instance->getSound()) << "missing keys get their first-run values";
+    EXPECT_EQ(Prefs::getString("firstinit"), "ok");
 }
 
 class ServiceA : public game::GxSingletonDontDestroy<ServiceA> {};

@@ -96,3 +96,67 @@ TEST(GxCSVReader, TheShippedTableHasEveryLookedUpIdInBothLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells of a one-row table, in header order (the header names the columns c0, c1, ...).
+std::vector<std::string> cellsOf(const std::string& line, size_t columns) {
+    std::string header;
+    for (size_t i = 0; i < columns; ++i) header += (i ? ",c" : "c") + std::to_string(i);
+    const auto rows = GxCSVReader::Parse(header + "\n" + line + "\n");
+    std::vector<std::string> out;
+    if (rows.empty()) return out;
+    for (size_t i = 0; i < columns; ++i) {
+        auto it = rows[0].find("c" + std::to_string(i));
+        out.push_back(it == rows[0].end() ? "<none>" : GxCSVReader::toText(it->second));
+    }
+    return out;
+}
+
+TEST(GxCSVReader, FieldsSplitAtCommasOutsideQuotesAsThePatternSays) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,\"b,c\",d", {"a", "b,c", "d"}},
+        {"a,\"\",d", {"a", "", "d"}},
+        {"\"x,\"\"y\"\",z\",w", {"x,\"\"y\"\",z", "w"}},
+        {"a,\"b,c", {"a,\"b", "c", "<none>"}},  // an odd quote: split where the pattern would
+        {"a,,", {"a", "", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cellsOf(c.line, c.cells.size()), c.cells) << c.line;
+}
+
+TEST(GxCSVReader, ALineWithManyCommasIsSplitInOnePass) {
+    const std::string line = "key" + std::string(200000, ',');
+    const auto rows = GxCSVReader::Parse("id,en\n" + line + "\n");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(rows[0].at("id")), "key");
+}
+
+TEST(GxCSVReader, ADamagedTableIsReadWithALogLine) {
+    struct Case {
+        std::string text;
+        const char* logged;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"", "the table is empty", 0},
+        {"id,en\n", "a header line without rows", 0},
+        {"id,en\nstage,\"STAGE\n", "line 2 has an unbalanced double quote", 1},
+        {"id,en\nstage,\xff\xfe\n", "not valid UTF-8", 1},
+        {"id,en\n,a\n,b\n", "no rows with a key", 0},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_EQ(GxCSVReader::Parse(c.text).size(), c.rows) << c.text;
+        EXPECT_TRUE(log.contains(c.logged)) << c.text;
+    }
+    engine::LogCapture quiet;
+    GxCSVReader::Parse("id,en\nstage,\"Stage, one\"\n");
+    EXPECT_TRUE(quiet.lines().empty()) << "a sound table logs nothing";
+}
+
+}  // namespace

@@ -121,6 +121,7 @@ TEST_F(GxAnalyticsTest, StartChecksDependenciesThenSignsInAnonymouslyOnce) {
     EXPECT_TRUE(log.contains("[Auth] Sign Login"));
     EXPECT_EQ(log.count("Signed in : <color='red'>" + id + "</color>"), 1u);
     EXPECT_EQ(log.count("User signed in successfully:  (" + id + ")"), 1u);
+
     EXPECT_EQ(vendor::AuthService::defaultInstance().signInAttempts(), 1u);
     frames(10);
     EXPECT_EQ(vendor::AuthService::defaultInstance().signInAttempts(), 1u) << "no sign-in loop";
@@ -130,6 +131,19 @@ TEST_F(GxAnalyticsTest, StartChecksDependenciesThenSignsInAnonymouslyOnce) {
     EXPECT_TRUE(log.contains("[Auth] Sign Logout"));
     EXPECT_TRUE(log.contains("Signed out" + id));
     EXPECT_FALSE(analytics->user);
+}
+
+TEST_F(GxAnalyticsTest, TheAnonymousIdNeverReachesTheLogAtInfoLevel) {
+    setLogLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    frames(4);
+    const std::string id = analytics->user ? analytics->user->userId : "";
+    analytics->clickLogout();
+    frames(2);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(id.empty());
+    EXPECT_NE(shown.find("[Auth] Sign Logout"), std::string::npos) << "the log is captured";
+    EXPECT_EQ(shown.find(id), std::string::npos) << shown;
 }
 
 TEST_F(GxAnalyticsTest, AFailedDependencyCheckOnlyLogsAndEventsStillGo) {

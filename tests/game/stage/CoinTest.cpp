@@ -140,8 +140,16 @@ TEST_F(Coins, MagnetPullsCoinsToThePlayerWhoCollectsEachOnce) {
     std::vector<engine::Ref<game::Item>> items;
     for (float x : {2.5f, -3.0f, 12.0f})
         items.emplace_back(spawn("templates/stage/coin", Vector3(x, 0, 2))->getComponent<game::Item>());
-    runSeconds(1.0);
-    EXPECT_EQ(items[0]->target.get(), magnet) << "attracted by the magnet";
+    // A coin may be collected and gone within the second: look at it only while it exists.
+    bool attracted = false;
+    runUntil(
+        [&] {
+            if (items[0] && items[0]->target.get() == magnet) attracted = true;
+            return attracted;
+        },
+        1.0);
+    EXPECT_TRUE(attracted) << "attracted by the magnet";
+    ASSERT_TRUE(items[2]);
     EXPECT_EQ(items[2]->target.get(), nullptr) << "out of the magnet's reach";
     ASSERT_TRUE(runUntil([&] { return !items[0] && !items[1]; }, 3.0)) << "collected, risen and destroyed";
     EXPECT_EQ(storedCoins(), 2);
