@@ -27,21 +27,17 @@
 #include "stage/RewardArea.h"
 #include "stage/Stage.h"
 #include "support/PlatformServices.h"
+#include "support/PlayShotFixture.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-class FeelScreenshotTest : public ::testing::Test {
+class FeelScreenshotTest : public testing_support::PlayShotFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");
-        Screen::reset();
-        Random::seed(3);
-        PlayData::resetForNewRun();
-        std::filesystem::create_directories(KNOCKOUT_BINARY_DIR "/screenshots");
+        prepareShots(3);
     }
     void TearDown() override { PlayData::resetForNewRun(); }
     // A returning player at `stage` with levels that carry the bot through it.
@@ -56,25 +52,11 @@ protected:
         scene.system<AutoPlayer>();
         ASSERT_TRUE(scene.loadSceneNow("Loading"));
     }
+    // The bot needs up to three minutes of play to reach these moments.
     bool playUntil(const std::function<bool()>& moment, int maxFrames = 60 * 180) {
-        for (int i = 0; i < maxFrames && !moment(); ++i) {
-            scene.frame(1.0 / 60.0);
-            testing_support::PlatformServicesScope::pump(1.0 / 60.0);
-        }
-        return moment();
-    }
-    void shoot(const std::string& name) {
-        RunOptions options;
-        options.screenshot = std::string(KNOCKOUT_BINARY_DIR "/screenshots/") + name;
-        options.frames = 1;
-        const int code = runWindowed(scene, options);
-        if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
-        ASSERT_EQ(code, 0);
-        EXPECT_TRUE(std::filesystem::file_size(options.screenshot) > 10000);
+        return PlayShotFixture::playUntil(moment, maxFrames);
     }
     bool stageRunning() const { return GameManager::instance && GameManager::instance->curStage && Player::instance; }
-    testing_support::PlatformServicesScope services;
-    Scene scene;
 };
 
 TEST_F(FeelScreenshotTest, AFullChargeRingBeforeTheGoldBox) {

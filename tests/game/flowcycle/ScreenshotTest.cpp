@@ -20,6 +20,7 @@
 #include "stage/RewardArea.h"
 #include "stage/Stage.h"
 #include "support/PlatformServices.h"
+#include "support/PlayShotFixture.h"
 #include "ui/PanelResult.h"
 #include "ui/UIManager.h"
 
@@ -28,40 +29,17 @@ using namespace game;
 
 namespace {
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public testing_support::PlayShotFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");
-        Screen::reset();
-        Random::seed(3);
-        PlayData::resetForNewRun();
+        prepareShots(3);
         scene.system<AutoPlayer>();
         ASSERT_TRUE(scene.loadSceneNow("Loading"));
-        std::filesystem::create_directories(KNOCKOUT_BINARY_DIR "/screenshots");
-    }
-    bool playUntil(const std::function<bool()>& moment, int maxFrames = 60 * 120) {
-        for (int i = 0; i < maxFrames && !moment(); ++i) {
-            scene.frame(1.0 / 60.0);
-            testing_support::PlatformServicesScope::pump(1.0 / 60.0);
-        }
-        return moment();
-    }
-    void shoot(const std::string& name) {
-        RunOptions options;
-        options.screenshot = std::string(KNOCKOUT_BINARY_DIR "/screenshots/") + name;
-        options.frames = 1;
-        const int code = runWindowed(scene, options);
-        if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
-        ASSERT_EQ(code, 0);
-        EXPECT_TRUE(std::filesystem::file_size(options.screenshot) > 10000);
     }
     GoldBox* box() {
         Stage* s = GameManager::instance ? GameManager::instance->curStage.get() : nullptr;
         return s && s->rewardArea ? s->rewardArea->gb.get() : nullptr;
     }
-    testing_support::PlatformServicesScope services;
-    Scene scene;
 };
 
 TEST_F(ScreenshotTest, StageOneInPlayWithTheHud) {

@@ -21,6 +21,7 @@
 #include "flow/GameManager.h"
 #include "flow/PlayData.h"
 #include "support/PlatformServices.h"
+#include "support/PlayShotFixture.h"
 #include "ui/PanelRate.h"
 #include "ui/PanelTutor.h"
 #include "ui/UIManager.h"
@@ -30,26 +31,14 @@ using namespace game;
 
 namespace {
 
-class SmallPanelsScreenshotTest : public ::testing::Test {
+class SmallPanelsScreenshotTest : public testing_support::PlayShotFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");
-        Screen::reset();
-        Random::seed(3);
-        PlayData::resetForNewRun();
-        std::filesystem::create_directories(KNOCKOUT_BINARY_DIR "/screenshots");
+        prepareShots(3);
     }
     void TearDown() override {
         Device::setLanguageOverride("");
         PlayData::resetForNewRun();
-    }
-    bool playUntil(const std::function<bool()>& moment, int maxFrames = 60 * 120) {
-        for (int i = 0; i < maxFrames && !moment(); ++i) {
-            scene.frame(1.0 / 60.0);
-            testing_support::PlatformServicesScope::pump(1.0 / 60.0);
-        }
-        return moment();
     }
     void playSeconds(double s) {
         const double end = scene.clock().time + s;
@@ -70,19 +59,8 @@ protected:
         ASSERT_TRUE(playUntil([&] { return GameManager::instance && GameManager::instance->curStage; }));
         playSeconds(2.5);  // the fade clears
     }
-    void shoot(const std::string& name) {
-        RunOptions options;
-        options.screenshot = std::string(KNOCKOUT_BINARY_DIR "/screenshots/") + name;
-        options.frames = 1;
-        const int code = runWindowed(scene, options);
-        if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
-        ASSERT_EQ(code, 0);
-        EXPECT_TRUE(std::filesystem::file_size(options.screenshot) > 10000);
-    }
     static bool shown(const Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
-    testing_support::PlatformServicesScope services;
-    Scene scene;
     VirtualFinger finger{scene.system<InputSystem>(), 5};
 };
 

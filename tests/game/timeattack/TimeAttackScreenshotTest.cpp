@@ -18,6 +18,7 @@
 #include "flow/AutoPlayer.h"
 #include "flow/PlayData.h"
 #include "support/PlatformServices.h"
+#include "support/PlayShotFixture.h"
 #include "ui/PanelTimeAttack.h"
 #include "ui/PanelUI.h"
 #include "ui/UIManager.h"
@@ -27,19 +28,14 @@ using namespace game;
 
 namespace {
 
-class TimeAttackScreenshotTest : public ::testing::Test {
+class TimeAttackScreenshotTest : public testing_support::PlayShotFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");
+        prepareShots(2);
         Device::setLanguageOverride("en");
-        Screen::reset();
-        Random::seed(2);
-        PlayData::resetForNewRun();
         PlayData::gameMode = PlayData::GameMode::TimeAttack;
         scene.system<AutoPlayer>();
         ASSERT_TRUE(scene.loadSceneNow("Loading"));
-        std::filesystem::create_directories(KNOCKOUT_BINARY_DIR "/screenshots");
     }
     void TearDown() override {
         Device::setLanguageOverride("");
@@ -50,24 +46,6 @@ protected:
         GameObject* screen = ui && ui->panelUI ? ui->panelUI->panelTimeAttack.get() : nullptr;
         return screen ? screen->getComponent<PanelTimeAttack>() : nullptr;
     }
-    bool playUntil(const std::function<bool()>& moment, int maxFrames) {
-        for (int i = 0; i < maxFrames && !moment(); ++i) {
-            scene.frame(1.0 / 60.0);
-            testing_support::PlatformServicesScope::pump(1.0 / 60.0);
-        }
-        return moment();
-    }
-    void shoot(const std::string& name) {
-        RunOptions options;
-        options.screenshot = std::string(KNOCKOUT_BINARY_DIR "/screenshots/") + name;
-        options.frames = 1;
-        const int code = runWindowed(scene, options);
-        if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
-        ASSERT_EQ(code, 0);
-        EXPECT_TRUE(std::filesystem::file_size(options.screenshot) > 10000);
-    }
-    testing_support::PlatformServicesScope services;
-    Scene scene;
 };
 
 TEST_F(TimeAttackScreenshotTest, CountDownOverTheStageAndTheSuccessWindow) {

@@ -24,6 +24,7 @@
 #include "flow/PlayData.h"
 #include "services/GxLeaderboard.h"
 #include "support/PlatformServices.h"
+#include "support/PlayShotFixture.h"
 #include "ui/PanelPause.h"
 #include "ui/PanelUpgrade.h"
 #include "ui/UIManager.h"
@@ -33,15 +34,10 @@ using namespace game;
 
 namespace {
 
-class WindowScreenshotTest : public ::testing::Test {
+class WindowScreenshotTest : public testing_support::PlayShotFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");
-        Screen::reset();
-        Random::seed(3);
-        PlayData::resetForNewRun();
-        std::filesystem::create_directories(KNOCKOUT_BINARY_DIR "/screenshots");
+        prepareShots(3);
     }
     void TearDown() override {
         vendor::VideoOverlay::instance().reset();
@@ -49,17 +45,11 @@ protected:
         PlayData::resetForNewRun();
         Screen::reset();
     }
-    bool playUntil(const std::function<bool()>& moment, int maxFrames = 60 * 120) {
-        for (int i = 0; i < maxFrames && !moment(); ++i) {
-            scene.frame(1.0 / 60.0);
-            testing_support::PlatformServicesScope::pump(1.0 / 60.0);
-        }
-        return moment();
-    }
     void playSeconds(double s) {
         const double end = scene.clock().unscaledTime + s;
         playUntil([&] { return scene.clock().unscaledTime >= end; });
     }
+    void shootSized(const std::string& name, int width = 540, int height = 960) { shoot(name, 2, width, height); }
     void startStage(int stage) {
         Prefs::setString("firstinit", "ok");
         Prefs::setInt("stage", stage);
@@ -73,20 +63,7 @@ protected:
         ASSERT_TRUE(playUntil([&] { return GameManager::instance && GameManager::instance->curStage; }));
         playSeconds(2.5);
     }
-    void shoot(const std::string& name, int width = 540, int height = 960) {
-        RunOptions options;
-        options.screenshot = std::string(KNOCKOUT_BINARY_DIR "/screenshots/") + name;
-        options.frames = 2;
-        options.width = width;
-        options.height = height;
-        const int code = runWindowed(scene, options);
-        if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
-        ASSERT_EQ(code, 0);
-        EXPECT_TRUE(std::filesystem::file_size(options.screenshot) > 10000);
-    }
 
-    testing_support::PlatformServicesScope services;
-    Scene scene;
     VirtualFinger finger{scene.system<InputSystem>(), 5};
 };
 
@@ -96,7 +73,7 @@ TEST_F(WindowScreenshotTest, UpgradePanelOnATallPhoneWithANotch) {
     Screen::setSafeInsets({88, 68, 0, 0});
     UIManager::instance->panleUpgrade->panelOpen();
     playSeconds(1.0);
-    shoot("upgrade-540x1170-notch.png", 540, 1170);
+    shootSized("upgrade-540x1170-notch.png", 540, 1170);
 }
 
 TEST_F(WindowScreenshotTest, PauseMenu) {
@@ -104,7 +81,7 @@ TEST_F(WindowScreenshotTest, PauseMenu) {
     ASSERT_TRUE(PanelPause::instance);
     PanelPause::instance->pauseOpen();
     playSeconds(0.3);
-    shoot("pause-menu.png");
+    shootSized("pause-menu.png");
 }
 
 TEST_F(WindowScreenshotTest, RewardedVideoInKorean) {
@@ -113,7 +90,7 @@ TEST_F(WindowScreenshotTest, RewardedVideoInKorean) {
     scene.system<vendor::VideoPresenter>();
     ASSERT_TRUE(vendor::VideoOverlay::instance().play("reward_xten", 5.0, [](bool) {}));
     for (int i = 0; i < 100; ++i) scene.frame(1.0 / 60.0);
-    shoot("video-ko.png");
+    shootSized("video-ko.png");
 }
 
 TEST_F(WindowScreenshotTest, RankingWithScores) {
@@ -129,7 +106,7 @@ TEST_F(WindowScreenshotTest, RankingWithScores) {
     scene.system<vendor::VideoPresenter>();
     vendor::GamesService::instance().showLeaderboardUI("board.level");
     playSeconds(0.2);
-    shoot("ranking.png");
+    shootSized("ranking.png");
 }
 
 }  // namespace
