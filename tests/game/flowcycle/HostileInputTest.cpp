@@ -11,33 +11,15 @@
 #include <string>
 
 #include "engine/scene/Registry.h"
+#include "support/KnockoutCli.h"
 #include "engine/storage/Prefs.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct GameRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-GameRun runKnockout(const std::string& arguments) {
-    const std::string command = std::string(KNOCKOUT_BINARY_DIR "/knockout ") + arguments + " 2>&1";
-    GameRun run;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        while (fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return run;
-}
-
-engine::Json lastJsonLine(const std::string& out) {
-    const size_t start = out.rfind("\n{");
-    if (start == std::string::npos) return {};
-    return engine::Json::parse(out.substr(start + 1), nullptr, false);
-}
+using testing_support::GameRun;
+using testing_support::lastJsonLine;
+using testing_support::runKnockout;
 
 // A store holding a player's progress: stage 13, 2500 coins.
 void storeProgress(const testing_support::TempDir& data, const std::string& stage = "13") {
@@ -87,7 +69,7 @@ TEST(HostileInput, BadArgumentsEndWithAMessageAndANonZeroExit) {
     for (const Case& c : cases) {
         const std::string dataDir = c.arguments.find("--data-dir") == std::string::npos ? " --data-dir " + data.str() : "";
         const std::string frames = c.arguments.find("--frames") == std::string::npos ? " --frames 30" : "";
-        const GameRun run = runKnockout("--headless" + frames + dataDir + " " + c.arguments);
+        const GameRun run = runKnockout("--headless" + frames + dataDir + " " + c.arguments, true);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
     }
@@ -95,7 +77,7 @@ TEST(HostileInput, BadArgumentsEndWithAMessageAndANonZeroExit) {
 
 TEST(HostileInput, AnUnknownLanguageFallsBackToEnglishWithALogLine) {
     testing_support::TempDir data;
-    const GameRun run = runKnockout("--headless --autoplay --frames 240 --lang xx --data-dir " + data.str());
+    const GameRun run = runKnockout("--headless --autoplay --frames 240 --lang xx --data-dir " + data.str(), true);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("no texts for the language \"xx\"; using English"), std::string::npos) << run.output;
 }
@@ -103,7 +85,7 @@ TEST(HostileInput, AnUnknownLanguageFallsBackToEnglishWithALogLine) {
 TEST(HostileInput, TheStartStageOfTheCommandLineIsASessionOverride) {
     testing_support::TempDir data;
     storeProgress(data);
-    const GameRun run = runKnockout("--headless --autoplay --frames 900 --seed 3 --stage 1000000 --data-dir " + data.str());
+    const GameRun run = runKnockout("--headless --autoplay --frames 900 --seed 3 --stage 1000000 --data-dir " + data.str(), true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const engine::Json summary = lastJsonLine(run.output);
     ASSERT_TRUE(summary.is_object()) << run.output;
@@ -116,7 +98,7 @@ TEST(HostileInput, ABadStoredStageStillStartsAStage) {
     for (const char* stage : {"abc", "-5", "99999999999999999999"}) {
         testing_support::TempDir data;
         storeProgress(data, stage);
-        const GameRun run = runKnockout("--headless --autoplay --frames 900 --seed 3 --data-dir " + data.str());
+        const GameRun run = runKnockout("--headless --autoplay --frames 900 --seed 3 --data-dir " + data.str(), true);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("OnStageInit Done"), std::string::npos) << stage << "\n" << run.output;
         EXPECT_EQ(run.output.find("Failed to laod AssetBundle!"), std::string::npos) << stage;
@@ -144,7 +126,7 @@ TEST(HostileInput, ADamagedArchiveForTheStoredStageFallsBackToAnIntactTemplate) 
         }
     }
     const GameRun run =
-        runKnockout("--headless --autoplay --frames 900 --seed 3 --archives " + archives.str() + " --data-dir " + data.str());
+        runKnockout("--headless --autoplay --frames 900 --seed 3 --archives " + archives.str() + " --data-dir " + data.str(), true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Failed to laod AssetBundle!"), std::string::npos) << "the failure is still logged";
     EXPECT_NE(run.output.find("playing the random template"), std::string::npos) << run.output;

@@ -7,34 +7,17 @@
 #include <string>
 
 #include "engine/scene/Registry.h"
+#include "support/KnockoutCli.h"
 #include "engine/storage/Paths.h"
 #include "engine/vendor/GamesService.h"
 #include "support/PlatformServices.h"
 
 namespace {
 
-std::string runKnockout(const std::string& arguments) {
-    const std::string command = std::string(KNOCKOUT_BINARY_DIR "/knockout ") + arguments + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-        pclose(pipe);
-    }
-    return out;
-}
-
-engine::Json lastJsonLine(const std::string& out) {
-    size_t start = out.rfind("\n{");
-    start = start == std::string::npos ? (out.rfind('{', 0) == 0 ? 0 : std::string::npos) : start + 1;
-    if (start == std::string::npos) return {};
-    return engine::Json::parse(out.substr(start, out.find('\n', start) - start), nullptr, false);
-}
-
 TEST(TimeAttackCommandLine, TheBotsRunEndsInAResultAndAFinishedTimeIsOnTheBoard) {
     testing_support::PlatformServicesScope services;  // its folder is the run's data folder
     const engine::Json summary =
-        lastJsonLine(runKnockout("--headless --autoplay --mode timeattack --frames 9000 --seed 2 --data-dir " + services.dir.str()));
+        testing_support::runSummary(("--headless --autoplay --mode timeattack --frames 9000 --seed 2 --data-dir " + services.dir.str()));
     ASSERT_TRUE(summary.is_object()) << "no summary line";
     std::cerr << summary.dump() << "\n";
     EXPECT_EQ(summary["mode"], "timeattack");

@@ -9,30 +9,18 @@
 #include <string>
 
 #include "engine/scene/Registry.h"
+#include "support/KnockoutCli.h"
 #include "support/TempDir.h"
 #include "support/VirtualDisplay.h"
 
 namespace {
-
-engine::Json run(const std::string& arguments) {
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy " KNOCKOUT_BINARY_DIR "/knockout ") + arguments + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-        pclose(pipe);
-    }
-    const size_t start = out.rfind("\n{");
-    const std::string line = start == std::string::npos ? (out.rfind('{', 0) == 0 ? out : "") : out.substr(start + 1);
-    return line.empty() ? engine::Json() : engine::Json::parse(line, nullptr, false);
-}
 
 TEST(RecordReplay, ARecordedWindowSessionReplaysHeadlessToTheSameSummary) {
     testing_support::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "no display and no Xvfb";
     testing_support::TempDir dir;
     const std::string script = dir.file("session.json");
-    const engine::Json recorded = run("--record " + script + " --autoplay --frames 600 --seed 9 --width 540 --height 960 --data-dir " +
+    const engine::Json recorded = testing_support::runSummary("--record " + script + " --autoplay --frames 600 --seed 9 --width 540 --height 960 --data-dir " +
                                       dir.file("window"));
     if (!recorded.is_object()) GTEST_SKIP() << "no window could be made";
     std::ifstream in(script);
@@ -41,7 +29,7 @@ TEST(RecordReplay, ARecordedWindowSessionReplaysHeadlessToTheSameSummary) {
     EXPECT_EQ(file["seed"], 9);
     ASSERT_GT(file["touches"].size(), 20u) << "the bot's touches are in the file";
 
-    const engine::Json replayed = run("--headless --script " + script + " --frames 600 --data-dir " + dir.file("replay"));
+    const engine::Json replayed = testing_support::runSummary("--headless --script " + script + " --frames 600 --data-dir " + dir.file("replay"));
     ASSERT_TRUE(replayed.is_object());
     for (const char* key : {"frames", "seed", "scene", "stage", "coins", "deaths", "stagesCleared", "simSeconds"})
         EXPECT_EQ(replayed[key], recorded[key]) << key << "\nwindow: " << recorded.dump() << "\nreplay: " << replayed.dump();
