@@ -169,7 +169,7 @@ std::unordered_map<std::string, std::unique_ptr<Prototype>>& cache() {
 Json TemplateLoader::parse(const std::string& text, const std::string& file) {
     try {
         return Json::parse(text, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax fault, or a number beyond a double
         throw ContentError(file + ": " + e.what());
     }
 }

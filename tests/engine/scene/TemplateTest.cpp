@@ -178,6 +178,7 @@ TEST_F(Templates, MalformedTemplatesAreRefusedWithFileAndPath) {
          "/components/0/level: -1 is out of range"},
         {"byte too large", R"({ "components": [ { "type": "Gauge", "level": 256 } ] })", "256 is out of range"},
         {"float too large", R"({ "components": [ { "type": "Gauge", "scale": 1e300 } ] })", "/components/0/scale"},
+        {"number beyond a double", R"({ "components": [ { "type": "Gauge", "scale": 67777e777 } ] })", "number overflow"},
         {"unnamed enum value", R"({ "components": [ { "type": "Gauge", "mode": 3 } ] })",
          "/components/0/mode: 3 is not one of the values"},
         {"negative enum value", R"({ "components": [ { "type": "Gauge", "mode": -1 } ] })", "is not one of the values"},
