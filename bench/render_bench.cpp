@@ -13,6 +13,7 @@
 #include "engine/render/Screen.h"
 #include "engine/window/Window.h"
 #include "support/DemoScene.h"
+#include "support/GlWindow.h"
 #include "support/VirtualDisplay.h"
 
 using namespace engine;
@@ -35,20 +36,12 @@ void populate(Scene& scene, int figures) {
 void BM_RenderFrame200(benchmark::State& state) {
     testing_support::VirtualDisplay display;
     Window window;
+    std::unique_ptr<GlRenderer> gl;
     std::string error;
-    // The window as the game opens it (no multisampling on a software renderer).
-    if (!display.available() || !window.open(Window::Options{}, error)) {
-        state.SkipWithError(("no window: " + error).c_str());
+    if (!testing_support::openGlWindow(display, window, gl, error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    std::unique_ptr<GlRenderer> gl = GlRenderer::create();
-    if (!gl) {
-        state.SkipWithError("no GL 3.3 renderer");
-        return;
-    }
-    int w, h;
-    window.drawableSize(w, h);
-    Screen::setSize(w, h);
     {
         Scene scene;
         populate(scene, 200);

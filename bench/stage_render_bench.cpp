@@ -21,6 +21,7 @@
 #include "engine/window/Window.h"
 #include "feedback/GxCam.h"
 #include "stage/Stage.h"
+#include "support/GlWindow.h"
 #include "support/VirtualDisplay.h"
 
 using namespace engine;
@@ -31,19 +32,12 @@ void BM_RenderStage95(benchmark::State& state) {
     setLogLevel(LogLevel::Warn);
     testing_support::VirtualDisplay display;
     Window window;
+    std::unique_ptr<GlRenderer> gl;
     std::string error;
-    if (!display.available() || !window.open(Window::Options{}, error)) {
-        state.SkipWithError(("no window: " + error).c_str());
+    if (!testing_support::openGlWindow(display, window, gl, error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    std::unique_ptr<GlRenderer> gl = GlRenderer::create();
-    if (!gl) {
-        state.SkipWithError("no GL 3.3 renderer");
-        return;
-    }
-    int w, h;
-    window.drawableSize(w, h);
-    Screen::setSize(w, h);
     {
         Scene scene;
         Random::seed(3);
