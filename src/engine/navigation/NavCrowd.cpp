@@ -247,28 +247,8 @@ void NavCrowd::separate() {
     const int n = static_cast<int>(walking_.size());
     if (n < 2) return;
     start_ = positions_;
-
-    auto cellOf = [cell](const Vector2& p) {
-        return std::pair<int32_t, int32_t>(static_cast<int32_t>(std::floor(p.x / cell)), static_cast<int32_t>(std::floor(p.y / cell)));
-    };
-    auto keyOf = [](int32_t cx, int32_t cz) { return (static_cast<int64_t>(cx) << 32) | static_cast<uint32_t>(cz); };
-    cells_.clear();
-    for (int k = 0; k < n; ++k) {
-        const auto [cx, cz] = cellOf(positions_[static_cast<size_t>(k)]);
-        cells_.emplace_back(keyOf(cx, cz), k);
-    }
-    std::sort(cells_.begin(), cells_.end());
-    pairs_.clear();
-    for (int k = 0; k < n; ++k) {
-        const auto [cx, cz] = cellOf(positions_[static_cast<size_t>(k)]);
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dz = -1; dz <= 1; ++dz) {
-                const int64_t key = keyOf(cx + dx, cz + dz);
-                auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<int64_t, int>(key, -1));
-                for (; it != cells_.end() && it->first == key; ++it)
-                    if (it->second > k) pairs_.emplace_back(k, it->second);
-            }
-    }
+    grid_.build(positions_, cell);
+    grid_.neighbourPairs(pairs_);
     for (int round = 0; round < 3; ++round) {
         for (const auto& [a, b] : pairs_) {
             Vector2& pa = positions_[static_cast<size_t>(a)];

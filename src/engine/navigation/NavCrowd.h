@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/navigation/NavPointGrid.h"
 
 class dtCrowd;
 
@@ -89,7 +90,7 @@ private:
     std::vector<Vector2> positions_;
     std::vector<Vector2> start_;
     std::vector<float> radii_;
-    std::vector<std::pair<int64_t, int>> cells_;
+    NavPointGrid grid_;
     std::vector<std::pair<int, int>> pairs_;
 };
 

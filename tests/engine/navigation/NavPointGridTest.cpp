@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/navigation/NavPointGrid.h"
+
+using namespace engine;
+
+namespace {
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+// The order the crowd's separation pass relies on, found the slow way: for each a, the touching
+// cells row by row, each cell's points ascending.
+Pairs reference(const std::vector<Vector2>& points, float cell) {
+    auto cellOf = [cell](const Vector2& p) {
+        return std::pair<int, int>(static_cast<int>(std::floor(p.x / cell)), static_cast<int>(std::floor(p.y / cell)));
+    };
+    Pairs pairs;
+    for (int a = 0; a < static_cast<int>(points.size()); ++a) {
+        const auto [ax, az] = cellOf(points[static_cast<size_t>(a)]);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int b = a + 1; b < static_cast<int>(points.size()); ++b)
+                    if (cellOf(points[static_cast<size_t>(b)]) == std::pair<int, int>(ax + dx, az + dz)) pairs.emplace_back(a, b);
+    }
+    return pairs;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Vector2> points;
+    float cell;
+};
+
+TEST(NavPointGridTest, PairsOfTouchingCellsComeInTheSeparationOrder) {
+    Random::seed(5);
+    std::vector<Vector2> scattered, crowded;
+    for (int i = 0; i < 300; ++i) scattered.emplace_back(Random::range(-40.0f, 40.0f), Random::range(-40.0f, 40.0f));
+    for (int i = 0; i < 300; ++i) crowded.emplace_back(Random::range(-3.0f, 3.0f), Random::range(-3.0f, 3.0f));
+    const std::vector<Case> cases = {
+        {"two points", {{0.2f, 0.2f}, {0.9f, 0.1f}}, 1.0f},
+        {"apart by more than a cell", {{0.5f, 0.5f}, {2.5f, 0.5f}, {0.5f, -1.7f}}, 1.0f},
+        {"on and around the cell edges and zero", {{0, 0}, {-0.0001f, 0}, {1, 1}, {-1, -1}, {0.9999f, -0.9999f}, {2, 0}}, 1.0f},
+        {"one cell for all", {{0.1f, 0.1f}, {0.2f, 0.3f}, {0.3f, 0.2f}, {0.4f, 0.4f}}, 1.0f},
+        {"far from the origin", {{100000.5f, -99999.5f}, {100001.2f, -99999.1f}, {-100000.f, 5.f}}, 1.2f},
+        {"scattered", scattered, 1.0f},
+        {"crowded", crowded, 1.0f},
+        {"crowded, big cells", crowded, 2.6f},
+    };
+    NavPointGrid grid;
+    Pairs pairs;
+    for (const Case& c : cases) {
+        // The same grid is rebuilt for each case, as the crowd does every frame.
+        grid.build(c.points, c.cell);
+        grid.neighbourPairs(pairs);
+        EXPECT_EQ(pairs, reference(c.points, c.cell)) << c.name;
+    }
+    grid.build({}, 1.0f);
+    grid.neighbourPairs(pairs);
+    EXPECT_TRUE(pairs.empty());
+}
+
+}  // namespace
