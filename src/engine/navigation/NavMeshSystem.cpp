@@ -8,6 +8,8 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshData.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 namespace {
@@ -99,6 +101,7 @@ void NavMeshSystem::removeAgent(NavMeshAgent& agent) {
 }
 
 void NavMeshSystem::detach(NavMeshAgent& agent) {
+    if (agent.mesh_) driveBody(agent, false);
     if (agent.mesh_ && agent.mesh_->crowd()) agent.mesh_->crowd()->remove(agent.index_);
     agent.mesh_ = nullptr;
     agent.index_ = -1;
@@ -124,11 +127,17 @@ bool NavMeshSystem::place(NavMeshAgent& agent) {
         agent.mesh_ = m;
         agent.index_ = index;
         agent.applied_ = params;
+        driveBody(agent, true);
         moveOnMesh(agent, m->crowd()->position(index));
         if (agent.hasDestination_) m->crowd()->setTarget(index, agent.destination_);
         return true;
     }
     return false;
+}
+
+// An agent on the mesh moves its object's body kinematically; off it the physics has the body again.
+void NavMeshSystem::driveBody(NavMeshAgent& agent, bool driven) {
+    if (Rigidbody* body = agent.gameObject()->getComponent<Rigidbody>()) body->setDrivenByAgent(driven);
 }
 
 void NavMeshSystem::syncIn(NavMeshAgent& agent) {

@@ -41,6 +41,7 @@ public:
 
 private:
     void detach(NavMeshAgent& agent);
+    void driveBody(NavMeshAgent& agent, bool driven);
     void syncIn(NavMeshAgent& agent);
     void syncOut(NavMeshAgent& agent, float dt);
     void moveOnMesh(NavMeshAgent& agent, const Vector3& meshPoint);

@@ -329,7 +329,7 @@ void BulletScene::rebuildBody(BodySlot& b, int slot) {
         shape = b.compound.get();
     }
 
-    b.kinematic = body.isKinematic;
+    b.kinematic = body.movesKinematically();
     const float mass = b.kinematic ? 0.0f : std::max(body.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
@@ -414,7 +414,7 @@ void BulletScene::refreshBody(int slot) {
     BodySlot& b = bodies_[static_cast<size_t>(slot)];
     Rigidbody& body = *b.body;
     const GameObject& o = *body.gameObject();
-    if (!b.rb || body.isKinematic != b.kinematic || o.layer() != b.layer || o.layerStamp() != b.layerStamp) b.dirty = true;
+    if (!b.rb || body.movesKinematically() != b.kinematic || o.layer() != b.layer || o.layerStamp() != b.layerStamp) b.dirty = true;
     if (b.dirty) {
         rebuildBody(b, slot);
     } else {

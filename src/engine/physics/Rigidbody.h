@@ -57,6 +57,13 @@ public:
     void setAngularVelocity(const Vector3& w);
     void addForce(const Vector3& v, ForceMode mode = ForceMode::Force);
 
+    // Set by a navigation agent on the same object while it walks the body on its mesh: the body then
+    // moves kinematically with its object (pushing dynamic bodies, pushed by none, no contacts with
+    // the ground), and is dynamic again, keeping its velocity, once the agent lets go.
+    void setDrivenByAgent(bool driven) { drivenByAgent_ = driven; }
+    bool drivenByAgent() const { return drivenByAgent_; }
+    bool movesKinematically() const { return isKinematic || drivenByAgent_; }
+
     bool freezeRotation() const { return (constraints & FreezeRotation) == FreezeRotation; }
     void setFreezeRotation(bool freeze);
     // 1 for each free axis, 0 for each frozen one.
@@ -77,6 +84,7 @@ private:
     Vector3 pendingForce_{0.0f};         // newtons, applied over the next step
     Vector3 pendingAcceleration_{0.0f};  // applied over the next step whatever the mass
     bool velocityDirty_ = false;
+    bool drivenByAgent_ = false;
 };
 
 }  // namespace engine

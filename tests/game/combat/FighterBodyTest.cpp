@@ -178,6 +178,44 @@ TEST_F(FighterBodyTest, AWalkingEnemyHoldsBackThePlayerRunningIntoItAndIsNotShov
     }
 }
 
+// A walking enemy's body moves with its agent and pushes as a wall would: when the agents drove
+// dynamic bodies, the player squeezed through a walking enemy (closest 0.01 head on, 0.25 a little
+// to the side), which the capsules now forbid.
+TEST_F(FighterBodyTest, ThePlayerCannotRunThroughAWalkingEnemy) {
+    for (const float offset : {0.0f, 0.3f, 0.6f}) {
+        player->transform().setPosition({-6, 0, offset});
+        player->rigidBody->setVelocity(Vector3(0.0f));
+        game::Enemy* e = walker({6, 0, 0}, player);
+        run(2);
+        player->moveDir = player->eyeDir = Vector3(1, 0, 0);
+        float closest = 1e9f;
+        for (int i = 0; i < 240; ++i) {
+            run(1);
+            closest = std::min(closest, horizontal(player->transform().position(), e->transform().position()));
+        }
+        EXPECT_GT(closest, 0.6f) << "the capsules (0.4 + 0.45) sink in by a step of walking at most, offset " << offset;
+        player->moveDir = Vector3(0.0f);
+        scene.destroy(e->gameObject());
+        run(1);
+    }
+}
+
+TEST_F(FighterBodyTest, AWalkingEnemysBodyGoesToThePhysicsOnAHitAndBackWhenItWalksAgain) {
+    game::Enemy* e = walker({4, 0, 0}, player);
+    run(30);
+    engine::Rigidbody* body = e->rigidBody.get();
+    EXPECT_TRUE(body->drivenByAgent());
+    for (const DamageEffect effect : {DamageEffect::Knockback, DamageEffect::Down}) {
+        ASSERT_TRUE(e->takeDamage(blow(effect, 300), {0, 0, 1}));
+        EXPECT_FALSE(body->drivenByAgent()) << "the physics moves it while it reels";
+        run(3);
+        EXPECT_GT(engine::sqrMagnitude(body->velocity()), 1.0f) << "pushed by the hit";
+        ASSERT_TRUE(runUntil([&] { return e->curState == State::Chase; }, 6));
+        EXPECT_TRUE(body->drivenByAgent()) << "its agent has it again";
+        run(30);
+    }
+}
+
 TEST_F(FighterBodyTest, AnEnemyWalkingUpToAStandingPlayerStopsShortOfItWithoutPushing) {
     player->transform().setPosition({0, 0, 0});
     player->rigidBody->setVelocity(Vector3(0.0f));
