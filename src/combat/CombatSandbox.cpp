@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/device/Runner.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -92,6 +93,8 @@ void CombatSandbox::spawnWave(int count) {
         warnOnce("sandbox:templates", "the combat sandbox has no enemy templates");
         return;
     }
+    // The arena's one mesh makes room for the whole wave before it walks.
+    if (engine::NavMesh* mesh = scene()->findComponent<engine::NavMesh>()) mesh->reserveAgents(aliveEnemies() + count);
     for (int i = 0; i < count; ++i) {
         const engine::Ref<engine::GameObject>& kind = enemyTemplates[static_cast<size_t>(nextKind_)];
         nextKind_ = (nextKind_ + 1) % static_cast<int>(enemyTemplates.size());

@@ -31,12 +31,18 @@ void Stage::init(GameManager* gm, int stageIndex) {
     for (const engine::Ref<Area>& area : areaList)
         if (area) totalEnemyCount += area->init(gm, stageIndex);
     curEnemyCount = totalEnemyCount;
+    reserveCrowd(totalEnemyCount);
     if (RewardArea* reward = rewardArea.get()) reward->gameObject()->setActive(false);
     if (FinishFlag* flag = finishFlag.get()) flag->gameObject()->setActive(false);
 }
 
 void Stage::buildNavMesh() {
     if (engine::NavMesh* mesh = gameObject()->getComponent<engine::NavMesh>()) mesh->ensureBuilt();
+}
+
+// Every enemy walks on the stage's mesh once it chases: its crowd gets room for all of them now.
+void Stage::reserveCrowd(int enemies) {
+    if (engine::NavMesh* mesh = gameObject()->getComponent<engine::NavMesh>()) mesh->reserveAgents(enemies);
 }
 
 void Stage::enemyDeadProcess(int value) { decreaseEnemyCount(value); }

@@ -46,6 +46,7 @@ public:
 
 private:
     void buildNavMesh();
+    void reserveCrowd(int enemies);
 };
 
 }  // namespace game

@@ -146,6 +146,24 @@ int NavCrowd::add(const Vector3& position, const NavAgentParams& params) {
     return index;
 }
 
+bool NavCrowd::reserve(int count) {
+    if (!crowd_) return false;
+    count = std::clamp(count, 1, kMaxCapacity);
+    if (count == capacity_) return true;
+    if (activeCount() > 0) return count < capacity_ || grow(count);
+    dtCrowd* old = crowd_;
+    crowd_ = nullptr;
+    if (!init(count)) {
+        dtFreeCrowd(crowd_);
+        crowd_ = old;
+        capacity_ = old->getAgentCount();
+        lastTargets_.resize(static_cast<size_t>(capacity_));
+        return false;
+    }
+    dtFreeCrowd(old);
+    return true;
+}
+
 void NavCrowd::remove(int index) {
     if (crowd_ && index >= 0) crowd_->removeAgent(index);
 }

@@ -36,6 +36,9 @@ public:
     // (twice the room, every agent kept in its slot with its path) up to kMaxCapacity.
     int add(const Vector3& position, const NavAgentParams& params);
     void remove(int index);
+    // Room for `count` agents (up to kMaxCapacity) before they come: an empty crowd is made anew at
+    // exactly that size, one with agents only grows, as a full one does. False when that fails.
+    bool reserve(int count);
     void setParams(int index, const NavAgentParams& params);
     // Heads for the mesh point nearest to `target`; a target moved a little adjusts the current path
     // instead of planning a new one. False when no mesh point is near the target.

@@ -1,5 +1,7 @@
 #include "engine/navigation/NavMesh.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/navigation/NavCrowd.h"
 #include "engine/navigation/NavMeshBuilder.h"
@@ -22,11 +24,24 @@ bool NavMesh::build() {
     geometry.addStaticColliders(*gameObject(), groundFromBounds);
     std::string error;
     data_ = NavMeshBuilder::build(geometry, settings, error);
-    if (data_) crowd_ = std::make_unique<NavCrowd>(*data_, settings.maxAgents);
+    if (data_) crowd_ = std::make_unique<NavCrowd>(*data_, startingCrowd());
     else logError("navmesh \"{}\" not built: {}; its agents are off the mesh", gameObject()->name, error);
     if (system) system->meshBuilt(*this);
     return data_ != nullptr;
 }
+
+int NavMesh::startingCrowd() const {
+    if (settings.maxAgents > 0) return std::max(settings.maxAgents, reserved_);
+    return reserved_ > 0 ? reserved_ : NavMeshSettings::kDefaultCrowd;
+}
+
+void NavMesh::reserveAgents(int count) {
+    reserved_ = std::max(reserved_, std::min(count, NavCrowd::kMaxCapacity));
+    ensureBuilt();
+    if (crowd_) crowd_->reserve(startingCrowd());
+}
+
+int NavMesh::crowdCapacity() const { return crowd_ ? crowd_->capacity() : 0; }
 
 void NavMesh::ensureBuilt() {
     if (!built_) build();

@@ -39,6 +39,10 @@ public:
     int polygonCount() const;
     // The nearest mesh point within maxDistance of `source`.
     bool samplePosition(const Vector3& source, float maxDistance, Vector3& hit);
+    // Room in the crowd for `count` agents, made now (building the mesh if it is not yet built) and
+    // kept through rebuilds. A scene that knows how many fighters it holds asks before they walk.
+    void reserveAgents(int count);
+    int crowdCapacity() const;
 
     NavMeshData* data() const { return data_.get(); }
     NavCrowd* crowd() const { return crowd_.get(); }
@@ -49,8 +53,11 @@ public:
     void onDestroy() override;
 
 private:
+    int startingCrowd() const;
+
     std::unique_ptr<NavMeshData> data_;
     std::unique_ptr<NavCrowd> crowd_;
+    int reserved_ = 0;
     bool built_ = false;
     bool registered_ = false;
 };

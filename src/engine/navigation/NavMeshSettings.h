@@ -16,7 +16,10 @@ struct NavMeshSettings {
     float cellSize = 0.3f;
     float cellHeight = 0.2f;
     float minRegionSize = 2.4f;  // islands smaller than this many metres across are dropped
-    int maxAgents = 256;         // crowd capacity of the mesh
+    // Starting room of the mesh's crowd. 0 leaves it to the scene: as many agents as it reserves
+    // (NavMesh::reserveAgents, e.g. a stage for its fighters), or kDefaultCrowd. A full crowd grows.
+    int maxAgents = 0;
+    static constexpr int kDefaultCrowd = 32;
     NavPartition partition = NavPartition::Monotone;
 
     static void reflect(Reflector<NavMeshSettings>& r) {

@@ -216,6 +216,44 @@ TEST_F(NavigationTest, AFullCrowdGrowsAndItsWalkingAgentsKeepTheirSlotsPathsAndP
         EXPECT_LT(horizontal(walkers[i]->transform().position(), target), 2.5f) << "walker " << i << " gets round the wall";
 }
 
+// A mesh left to the scene starts small and takes the room the scene reserves, which a rebuild
+// keeps; room set in content is the least it starts with. Reserving with agents walking grows the
+// crowd as a full one does, keeping them.
+TEST_F(NavigationTest, TheCrowdTakesTheRoomTheSceneReservesAndKeepsItThroughARebuild) {
+    struct Case {
+        int maxAgents, reserved, expected;
+    };
+    for (const Case c : {Case{0, 0, NavMeshSettings::kDefaultCrowd}, Case{0, 300, 300}, Case{10, 5, 10}, Case{10, 40, 40},
+                         Case{0, 100000, NavCrowd::kMaxCapacity}}) {
+        Scene fresh;
+        GameObject* root = fresh.createObject("Stage");
+        root->addComponent<BoxCollider>()->size = {20, 0.2f, 20};
+        NavMeshSettings settings;
+        settings.maxAgents = c.maxAgents;
+        NavMesh* mesh = fresh.system<NavMeshSystem>().build(*root, settings);
+        if (c.reserved) mesh->reserveAgents(c.reserved);
+        EXPECT_EQ(mesh->crowdCapacity(), c.expected) << c.maxAgents << " / " << c.reserved;
+        mesh->build();
+        EXPECT_EQ(mesh->crowdCapacity(), c.expected) << "rebuilt, " << c.maxAgents << " / " << c.reserved;
+    }
+
+    arena(10, 10);
+    std::vector<NavMeshAgent*> walkers;
+    for (int i = 0; i < 3; ++i) walkers.push_back(agent({-4.0f + 4 * i, 0, -8}));
+    for (NavMeshAgent* a : walkers) ASSERT_TRUE(a->setDestination({0, 0, 8}));
+    run(30);
+    std::vector<Vector3> before;
+    for (NavMeshAgent* a : walkers) before.push_back(a->transform().position() + a->velocity() * kFrame);
+    NavMesh* mesh = stage->getComponent<NavMesh>();
+    mesh->reserveAgents(NavMeshSettings::kDefaultCrowd * 3);
+    EXPECT_EQ(mesh->crowdCapacity(), NavMeshSettings::kDefaultCrowd * 3);
+    run(1);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        EXPECT_TRUE(walkers[i]->hasPath()) << "walker " << i;
+        EXPECT_LT(horizontal(walkers[i]->transform().position(), before[i]), 0.05f) << "walker " << i << " keeps its pace";
+    }
+}
+
 TEST_F(NavigationTest, HundredAgentsChasingAMovingTargetKeepApartAndOutOfTheWalls) {
     arena(20, 30, {{{-8, 1.5f, 0}, {10, 3, 1}}, {{10, 1.5f, 10}, {1, 3, 12}}});
     std::vector<NavMeshAgent*> agents;

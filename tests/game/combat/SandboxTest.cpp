@@ -8,8 +8,12 @@
 #include "combat/Enemy.h"
 #include "combat/Player.h"
 #include "combat/WarnOnce.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Settings.h"
 #include "engine/device/Runner.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/Scene.h"
 #include "flow/AutoPlayer.h"
 
@@ -53,6 +57,28 @@ TEST(Sandbox, TheBotFightsEveryEnemyKindAndTheSameSeedGivesTheSameFight) {
     EXPECT_GT(first.hits, first.killed);
     const Outcome again = playSandbox(7, 3600);
     EXPECT_EQ(again, first);
+}
+
+// A wave bigger than the crowd's old fixed start: the arena's crowd is sized for it before it walks,
+// and every enemy chases on the mesh.
+TEST(Sandbox, AWaveOfFourHundredHasRoomInTheCrowdBeforeItWalks) {
+    engine::Random::seed(3);
+    game::resetWarnOnce();
+    engine::Settings::set("sandboxEnemies", "400");
+    engine::LogCapture log;
+    {
+        engine::Scene scene;
+        ASSERT_TRUE(scene.loadSceneNow("sandbox"));
+        for (int i = 0; i < 3; ++i) scene.frame(1.0 / 60);
+        auto* mesh = scene.findComponent<engine::NavMesh>();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->crowdCapacity(), 400);
+        int onMesh = 0;
+        for (game::Enemy* e : scene.findComponents<game::Enemy>()) onMesh += e->agent && e->agent->isOnNavMesh();
+        EXPECT_EQ(onMesh, 400);
+    }
+    engine::Settings::set("sandboxEnemies", "0");
+    EXPECT_FALSE(log.contains("no room"));
 }
 
 }  // namespace

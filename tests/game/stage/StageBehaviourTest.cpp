@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "stage/Area.h"
 #include "stage/FinishFlag.h"
@@ -244,6 +246,40 @@ TEST_F(StageBehaviour, HittingAnIdleEnemyWakesItsWholeArea) {
     EXPECT_TRUE(a.isChaseStart);
     EXPECT_EQ(a.enemyList[1]->curState, State::Chase);
     EXPECT_EQ(a.enemyList[2]->curState, State::Chase);
+}
+
+// The stage's crowd is sized for its enemies when it is set up, so the chase never has to grow it:
+// a small stage takes little room and a stage of more than the old fixed 256 has room from the start.
+TEST_F(StageBehaviour, TheStageCrowdHasRoomForExactlyItsEnemiesBeforeTheyChase) {
+    struct Case {
+        const char* fields;
+        int enemies;
+    };
+    const Case cases[] = {
+        {R"("enemyPos": 0, "enemyCountX": 3, "enemyCountZ": 1, "term": 2)", 3},
+        {R"("enemyPos": 0, "enemyCountX": 15, "enemyCountZ": 18, "term": 1)", 270},
+    };
+    engine::GameObject* playerObject = spawn("templates/fighters/player", Vector3(0, 0, -14));
+    auto* player = playerObject->getComponent<game::Player>();
+    player->init();
+    for (const Case& c : cases) {
+        game::Stage* s = build(c.fields, 1);
+        ASSERT_TRUE(s);
+        for (const auto& e : area(s).enemyList) e->target = player;
+        auto* mesh = s->gameObject()->getComponent<engine::NavMesh>();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(s->totalEnemyCount, c.enemies);
+        EXPECT_EQ(mesh->crowdCapacity(), c.enemies) << c.enemies << " enemies";
+        area(s).chaseStart();
+        run(2);
+        int walking = 0;
+        for (const auto& e : area(s).enemyList)
+            if (e && e->agent && e->agent->isOnNavMesh()) ++walking;
+        EXPECT_EQ(walking, c.enemies) << "every enemy of the " << c.enemies << " chases on the mesh";
+        EXPECT_EQ(mesh->crowdCapacity(), c.enemies) << "the chase did not have to grow the crowd";
+        scene.destroy(s->gameObject());
+        run(1);
+    }
 }
 
 TEST_F(StageBehaviour, AWallDeathWhileKnockedDownIsCountedByDeadLate) {
