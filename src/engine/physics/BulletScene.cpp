@@ -28,6 +28,20 @@ public:
     }
 };
 
+// Static and kinematic solids neither push each other nor report their contacts (only pairs with a
+// dynamic side do): such pairs are never formed. Triggers are neither static nor kinematic, so they
+// still meet walls. Group and mask are tested as Bullet's default filter tests them.
+class ResponsivePairsOnly : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+    }
+};
+
 std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
     switch (s.kind) {
         case ColliderShape::Kind::Box: {
@@ -68,6 +82,8 @@ BulletScene::BulletScene(LayerMatrix& matrix) : matrix_(matrix) {
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     ghostCallback_ = std::make_unique<btGhostPairCallback>();
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback_.get());
+    pairFilter_ = std::make_unique<ResponsivePairsOnly>();
+    setSkipsInertPairs(true);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(btVector3(0, -9.81f, 0));
@@ -86,6 +102,12 @@ void BulletScene::setGravity(const Vector3& g) {
 }
 
 Vector3 BulletScene::gravity() const { return toVec(world_->getGravity()); }
+
+void BulletScene::setSkipsInertPairs(bool skip) {
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(skip ? pairFilter_.get() : nullptr);
+}
+
+int BulletScene::pairCount() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
 
 // ---- registration ----------------------------------------------------------------------------------
 

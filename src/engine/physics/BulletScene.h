@@ -95,6 +95,9 @@ public:
 
     void setGravity(const Vector3& g);
     Vector3 gravity() const;
+    // Whether pairs of static and kinematic solids are left out of the broad phase (the default).
+    void setSkipsInertPairs(bool skip);
+    int pairCount() const;
 
     const ColliderSlot* colliderSlot(int slot) const;
     ColliderSlot* colliderSlot(int slot);
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btGhostPairCallback> ghostCallback_;
+    std::unique_ptr<btOverlapFilterCallback> pairFilter_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<btSphereShape> placeholder_;

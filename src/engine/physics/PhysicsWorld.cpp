@@ -128,4 +128,8 @@ int PhysicsWorld::bodyCount() const { return bullet_->activeBodyCount(); }
 int PhysicsWorld::colliderCount() const { return bullet_->activeColliderCount(); }
 size_t PhysicsWorld::overlapCount() const { return reporter_->overlapCount(); }
 
+int PhysicsWorld::pairCount() const { return bullet_->pairCount(); }
+
+void PhysicsWorld::setSkipsInertPairs(bool skip) { bullet_->setSkipsInertPairs(skip); }
+
 }  // namespace engine

@@ -62,6 +62,11 @@ public:
     int colliderCount() const;
     // Trigger overlaps currently reported as entered.
     size_t overlapCount() const;
+    // Pairs of volumes the broad phase holds. Pairs of static and kinematic solids, which can neither
+    // push each other nor report a contact, are left out unless told otherwise (a switch that applies
+    // to pairs formed afterwards; it is there to compare the two).
+    int pairCount() const;
+    void setSkipsInertPairs(bool skip);
     uint64_t stepCount() const { return steps_; }
 
     // Called by the components as they are enabled and disabled.
