@@ -219,9 +219,24 @@ void BulletScene::rehome() {
 
 // ---- colliders with their own Bullet object --------------------------------------------------------
 
+// World rotation and position in one walk up the parents, with the operations of Transform::rotation()
+// and Transform::position() in their order, so the pose is the same to the bit.
 btTransform BulletScene::objectPose(const GameObject& o) const {
     const Transform& t = o.transform();
-    return btTransform(toBt(t.rotation()), toBt(t.position()));
+    constexpr int kMaxDepth = 32;
+    const Transform* parents[kMaxDepth];
+    int depth = 0;
+    Vector3 position = t.localPosition();
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        if (depth == kMaxDepth) return btTransform(toBt(t.rotation()), toBt(t.position()));
+        parents[depth++] = p;
+        position = p->localPosition() + p->localRotation() * (p->localScale() * position);
+    }
+    if (depth == 0) return btTransform(toBt(t.localRotation()), toBt(position));
+    Quaternion rotation = parents[depth - 1]->localRotation();
+    for (int i = depth - 2; i >= 0; --i) rotation = rotation * parents[i]->localRotation();
+    rotation = rotation * t.localRotation();
+    return btTransform(toBt(rotation), toBt(position));
 }
 
 void BulletScene::dropOwnObject(ColliderSlot& s) {
