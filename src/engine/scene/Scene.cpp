@@ -41,6 +41,7 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent) {
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
+        o->transform_.parentChanged();
     }
     o->refreshActiveInHierarchy();
     for (auto& n : nodes) {
@@ -159,6 +160,7 @@ GameObject* Scene::instantiate(const GameObject& original, const Vector3& positi
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        root->transform_.parentChanged();
     }
     root->transform_.setPosition(position);
     root->transform_.setRotation(rotation);
@@ -178,6 +180,7 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent, b
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        root->transform_.parentChanged();
         if (worldPositionStays) {
             root->transform_.setPosition(original.transform().position());
             root->transform_.setRotation(original.transform().rotation());
@@ -251,9 +254,12 @@ void Scene::destroyNow(GameObject* root) {
     collectSubtree(root, nodes);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         GameObject* n = *it;
+        // markDestroy stopped the routines of everything it marked, and none can start on a
+        // destroying object since; only objects put under a doomed one afterwards may have some.
+        const bool routinesStopped = n->destroying_;
         for (size_t k = 0; k < n->components_.size(); ++k) {
             Component* c = n->components_[k].get();
-            routines_.stopAll(c);
+            if (!routinesStopped) routines_.stopAll(c);
             if (c->enabledCalled_) {
                 c->enabledCalled_ = false;
                 c->onDisable();
@@ -274,6 +280,7 @@ void Scene::destroyNow(GameObject* root) {
         auto& s = root->parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());
         root->parent_ = nullptr;
+        root->transform_.parentChanged();
     }
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         GameObject* n = *it;
@@ -316,7 +323,9 @@ void Scene::compactComponents() {
         v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
     }
     componentsToRemove_.clear();
-    if (removedComponents_ == 0) return;
+    // The frame loops skip the empty slots, so the list is closed up only once they make a quarter
+    // of it: each removal then costs a constant share of one pass instead of a pass per frame.
+    if (removedComponents_ == 0 || removedComponents_ * 4 < components_.size()) return;
     size_t w = 0;
     for (size_t r = 0; r < components_.size(); ++r) {
         if (!components_[r]) continue;
@@ -379,7 +388,7 @@ std::vector<GameObject*> Scene::findWithTag(const std::string& tag) const {
     return out;
 }
 
-std::vector<SceneSystem*> Scene::orderedSystems() {
+const std::vector<SceneSystem*>& Scene::orderedSystems() {
     if (systemOrder_.size() != systems_.size()) {
         systemOrder_.clear();
         for (auto& [k, s] : systems_) systemOrder_.push_back(s.get());

@@ -125,7 +125,7 @@ private:
     void compactComponents();
     void track(Component* c);
     void untrack(Component* c);
-    std::vector<SceneSystem*> orderedSystems();
+    const std::vector<SceneSystem*>& orderedSystems();
 
     Clock clock_;
     RoutineScheduler routines_{clock_};
@@ -156,8 +156,8 @@ template <class T> T& Scene::system() {
     if (it != systems_.end()) return static_cast<T&>(*it->second);
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
+    // orderedSystems() sees the new count and sorts again; a phase already running keeps its list.
     systems_.emplace(std::type_index(typeid(T)), std::move(owned));
-    systemOrder_.clear();
     return ref;
 }
 
