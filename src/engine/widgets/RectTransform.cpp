@@ -28,8 +28,10 @@ Vector2 RectTransform::parentSize() const { return parentArea().size(); }
 
 Vector2 RectTransform::size() const { return parentSize() * (anchorMax - anchorMin) + sizeDelta; }
 
-UiRect RectTransform::rect() const {
-    const Vector2 s = size();
+UiRect RectTransform::rect() const { return rectIn(parentArea()); }
+
+UiRect RectTransform::rectIn(const UiRect& area) const {
+    const Vector2 s = area.size() * (anchorMax - anchorMin) + sizeDelta;
     return UiRect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
 

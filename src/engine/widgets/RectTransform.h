@@ -64,6 +64,8 @@ public:
 
     // The rectangle in the element's own space (the pivot at the origin).
     UiRect rect() const;
+    // rect() when the area it is laid out in (parentArea()) is already known.
+    UiRect rectIn(const UiRect& area) const;
     // Corners in world space (screen pixels under a screen-space canvas): bottom left, top left,
     // top right, bottom right.
     std::array<Vector2, 4> worldCorners() const;

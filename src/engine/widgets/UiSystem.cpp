@@ -33,39 +33,88 @@ Vector4 intersect(const Vector4& a, const Vector4& b) {
 
 bool inside(const Vector4& clip, Vector2 p) { return p.x >= clip.x && p.x <= clip.z && p.y >= clip.y && p.y <= clip.w; }
 
-void layoutNode(GameObject* o) {
-    if (!o->activeInHierarchy()) return;
-    if (LayoutGroup* g = o->getComponent<LayoutGroup>(); g && g->enabled()) g->arrange();
+// The parts of an object the layout pass reads, found in one walk over its components.
+struct LayoutParts {
+    RectTransform* rect = nullptr;
+    LayoutGroup* group = nullptr;  // the first one, enabled or not
+};
+
+LayoutParts layoutParts(const GameObject* o) {
+    LayoutParts parts;
+    for (const auto& c : o->components()) {
+        if (c->removed()) continue;
+        if (!parts.rect)
+            if (auto* rt = GameObject::componentAs<RectTransform>(c.get())) {
+                parts.rect = rt;
+                continue;
+            }
+        if (!parts.group) parts.group = GameObject::componentAs<LayoutGroup>(c.get());
+    }
+    return parts;
+}
+
+// Lays out the children of an active object. `area` is the rectangle the object itself was just laid
+// out in (its parentArea()), so its own rectangle needs no walk up the parents; null for a root.
+void layoutNode(GameObject* o, const LayoutParts& own, const UiRect* area) {
+    if (own.group && own.group->enabled()) own.group->arrange();
     if (o->children().empty()) return;
     // Laying out the children moves them but never resizes this object, so its rectangle holds for all.
-    const UiRect parent = RectTransform::rectOf(o);
+    const UiRect parent = !own.rect                            ? RectTransform::rectOf(o)
+                          : area && !own.rect->isCanvasRoot() ? own.rect->rectIn(*area)
+                                                              : own.rect->rect();
     UiRect safe;
     const UiRect* safeArea = nullptr;
-    if (const RectTransform* own = o->getComponent<RectTransform>(); own && own->isCanvasRoot())
+    if (own.rect && own.rect->isCanvasRoot())
         if (const Canvas* canvas = o->getComponent<Canvas>()) {
             safe = canvas->safeRect();
             safeArea = &safe;
         }
     for (GameObject* c : o->children()) {
-        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->layoutIn(rt->areaIn(parent, safeArea));
-        layoutNode(c);
+        const LayoutParts parts = layoutParts(c);
+        UiRect childArea;
+        if (parts.rect) {
+            childArea = parts.rect->areaIn(parent, safeArea);
+            parts.rect->layoutIn(childArea);
+        }
+        if (c->activeInHierarchy()) layoutNode(c, parts, parts.rect ? &childArea : nullptr);
     }
+}
+
+// What a raycast reads of one object, found in one walk over its components.
+struct RaycastParts {
+    CanvasGroup* group = nullptr;  // the first one
+    RectTransform* rect = nullptr;
+    bool mask = false;
+    Graphic* target = nullptr;  // the last enabled Graphic with raycastTarget: it is drawn on top
+};
+
+RaycastParts raycastParts(const GameObject* o) {
+    RaycastParts parts;
+    for (const auto& c : o->components()) {
+        if (c->removed()) continue;
+        Component* raw = c.get();
+        if (auto* g = GameObject::componentAs<Graphic>(raw)) {
+            if (g->enabled() && g->raycastTarget) parts.target = g;
+        } else if (!parts.rect && (parts.rect = GameObject::componentAs<RectTransform>(raw))) {
+        } else if (!parts.group && (parts.group = GameObject::componentAs<CanvasGroup>(raw))) {
+        } else if (!parts.mask) {
+            parts.mask = GameObject::componentAs<RectMask>(raw) != nullptr;
+        }
+    }
+    return parts;
 }
 
 void raycastNode(GameObject* o, Vector2 p, Vector4 clip, Graphic*& best) {
     if (!o->activeInHierarchy()) return;
-    if (CanvasGroup* g = o->getComponent<CanvasGroup>(); g && g->enabled() && (!g->blocksRaycasts || !g->interactable))
-        return;
-    RectTransform* rt = o->getComponent<RectTransform>();
-    if (rt && o->getComponent<RectMask>()) {
+    const RaycastParts parts = raycastParts(o);
+    if (CanvasGroup* g = parts.group; g && g->enabled() && (!g->blocksRaycasts || !g->interactable)) return;
+    RectTransform* rt = parts.rect;
+    if (rt && parts.mask) {
         clip = intersect(clip, screenBounds(*rt));
         if (!inside(clip, p)) return;
     }
-    if (rt && inside(clip, p))
-        for (const auto& c : o->components())
-            if (auto* g = GameObject::componentAs<Graphic>(c.get()); g && !g->removed() && g->enabled() && g->raycastTarget &&
-                                                           rt->containsWorldPoint(p))
-                best = g;
+    // Every graphic of one object shares its rectangle: the last one that takes events is on top.
+    if (parts.target && rt && inside(clip, p) && rt->containsWorldPoint(p)) best = parts.target;
     for (GameObject* c : o->children()) raycastNode(c, p, clip, best);
 }
 
@@ -131,7 +180,8 @@ const std::vector<Canvas*>& UiSystem::orderedCanvases() const {
 void UiSystem::layout() {
     for (Canvas* c : orderedCanvases()) {
         c->refresh();
-        layoutNode(c->gameObject());
+        GameObject* root = c->gameObject();
+        layoutNode(root, layoutParts(root), nullptr);
     }
 }
 

@@ -1,0 +1,166 @@
+// The UI system's per-frame layout and pointer tests, through whole scene frames: where nested
+// widgets end up on screen and which widget a touch reaches.
+#include <gtest/gtest.h>
+
+#include "engine/input/InputSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
+#include "engine/widgets/UiSystem.h"
+#include "support/DemoScene.h"
+
+using namespace engine;
+using testing_support::widget;
+
+namespace {
+
+class UiLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Screen::reset();
+        // 720x1280 with an 80-pixel notch: the canvas scale is 1200 / 1280 = 0.9375.
+        Screen::setSize(720, 1280);
+        Screen::setSafeInsets(SafeInsets{80, 0, 0, 0});
+        canvas = scene.createObject("Canvas");
+        canvas->addComponent<Canvas>();
+        step();
+    }
+    void TearDown() override { Screen::reset(); }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) scene.frame(1.0 / 60.0);
+    }
+    GameObject* stretched(GameObject* parent, const std::string& name, Vector2 inset) {
+        GameObject* o = scene.createObject(name, parent);
+        auto* rt = o->addComponent<RectTransform>();
+        rt->setAnchors({0, 0}, {1, 1});
+        rt->setSizeDelta(-inset * 2.0f);
+        return o;
+    }
+    static RectTransform* rt(GameObject* o) { return o->getComponent<RectTransform>(); }
+    // Bottom left and top right on screen, in pixels.
+    static Vector4 corners(GameObject* o) {
+        const auto c = rt(o)->worldCorners();
+        return Vector4(c[0], c[2]);
+    }
+    static void expectCorners(GameObject* o, Vector4 expected, const char* what) {
+        const Vector4 got = corners(o);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 1e-3) << what << " corner value " << i;
+    }
+
+    static constexpr float kScale = 0.9375f;
+    Scene scene;
+    GameObject* canvas = nullptr;
+    InputSystem& input = scene.system<InputSystem>();
+};
+
+TEST_F(UiLayout, NestedWidgetsFollowTheSafeAreaTheirParentsAndDirectFieldWrites) {
+    GameObject* panel = stretched(canvas, "Panel", {0, 0});
+    GameObject* inner = stretched(panel, "Inner", {20, 20});
+    GameObject* corner = widget(scene, inner, "Corner", {1, 1}, {0, 0}, {100, 50}, {1, 1});
+    GameObject* fade = stretched(canvas, "Fade", {0, 0});
+    rt(fade)->ignoreSafeArea = true;
+    GameObject* folder = widget(scene, inner, "Folder", {0, 0}, {0, 0}, {200, 200}, {0, 0});
+    GameObject* item = widget(scene, folder, "Item", {1, 1}, {0, 0}, {10, 10}, {1, 1});
+    folder->setActive(false);
+    step();
+
+    const float in = 20 * kScale;
+    expectCorners(panel, {0, 0, 720, 1200}, "a stretched child of the canvas fills the safe area");
+    expectCorners(fade, {0, 0, 720, 1280}, "ignoreSafeArea fills the screen");
+    expectCorners(inner, {in, in, 720 - in, 1200 - in}, "inset by its negative size");
+    expectCorners(corner, {720 - in - 100 * kScale, 1200 - in - 50 * kScale, 720 - in, 1200 - in},
+                  "pinned to the top right of its parent");
+
+    // Fields written straight into a parent, without a setter, reach the children at the next frame.
+    rt(panel)->sizeDelta = Vector2(-200, 0);
+    rt(inner)->anchorMax = Vector2(0.5f, 1);
+    step();
+    const float panelLeft = 100 * kScale, panelRight = 720 - 100 * kScale;
+    const float innerRight = panelLeft + (panelRight - panelLeft) * 0.5f - in;
+    expectCorners(inner, {panelLeft + in, in, innerRight, 1200 - in}, "after direct writes");
+    expectCorners(corner, {innerRight - 100 * kScale, 1200 - in - 50 * kScale, innerRight, 1200 - in},
+                  "the grandchild follows");
+    expectCorners(folder, {panelLeft + in, in, panelLeft + in + 200 * kScale, in + 200 * kScale},
+                  "an inactive widget is still placed in its parent");
+
+    folder->setActive(true);
+    step();
+    const float folderTop = in + 200 * kScale;
+    expectCorners(item, {panelLeft + in + 190 * kScale, folderTop - 10 * kScale, panelLeft + in + 200 * kScale, folderTop},
+                  "its children are placed once it is active");
+
+    // A new notch moves everything inside the safe area at the next frame.
+    Screen::setSafeInsets(SafeInsets{0, 0, 0, 0});
+    step();
+    expectCorners(fade, {0, 0, 720, 1280}, "the full-screen layer after the notch went");
+    // Scale 1 now: the panel is 520 wide from x 100, the inner half of it inset by 20.
+    expectCorners(corner, {240, 1210, 340, 1260}, "the grandchild after the notch went");
+}
+
+TEST_F(UiLayout, ATouchReachesTheTopmostTargetAndSkipsWhatCannotTakeIt) {
+    GameObject* panel = widget(scene, canvas, "Panel", {0.5f, 0.5f}, {0, 0}, {600, 600});
+    panel->addComponent<Image>();
+    GameObject* bars = stretched(canvas, "Bars", {0, 0});
+    // Many markers that take no events, over the panel, as the health bars are.
+    for (int i = 0; i < 20; ++i) {
+        GameObject* bar = widget(scene, bars, "Bar", {0.5f, 0.5f}, {0, 0}, {300, 300});
+        bar->addComponent<Image>()->raycastTarget = false;
+        bar->addComponent<Text>();
+        GameObject* gauge = widget(scene, bar, "Gauge", {0, 0.5f}, {0, 0}, {200, 200});
+        gauge->addComponent<Image>()->raycastTarget = false;
+    }
+    GameObject* button = widget(scene, panel, "Button", {0.5f, 0.5f}, {0, 0}, {200, 100});
+    Image* buttonImage = button->addComponent<Image>();
+    auto* click = button->addComponent<Button>();
+    GameObject* badge = widget(scene, button, "Badge", {1, 1}, {0, 0}, {40, 40});
+    Image* under = badge->addComponent<Image>();
+    Image* over = badge->addComponent<Image>();
+    step();
+    UiSystem& ui = scene.system<UiSystem>();
+    const Vector2 centre = rt(button)->worldCenter();
+    // Inside the badge and, just, inside the button's top right corner under it.
+    const Vector2 badgeCentre = rt(badge)->worldCenter() - Vector2(2, 2);
+    const Vector2 panelOnly = rt(panel)->worldCenter() + Vector2(0, 200 * kScale);
+
+    struct Case {
+        const char* what;
+        Vector2 point;
+        const Graphic* hit;
+    };
+    const Case cases[] = {
+        {"the bars above take no events", centre, buttonImage},
+        {"the last graphic of an object is on top", badgeCentre, over},
+        {"the panel around the button", panelOnly, panel->getComponent<Image>()},
+        {"nothing off the panel", Vector2(5, 5), nullptr},
+    };
+    for (const Case& k : cases) EXPECT_EQ(ui.raycast(k.point), k.hit) << k.what;
+
+    over->raycastTarget = false;
+    EXPECT_EQ(ui.raycast(badgeCentre), under) << "a graphic that stops taking events lets the one below it";
+    over->raycastTarget = true;
+    over->setEnabled(false);
+    EXPECT_EQ(ui.raycast(badgeCentre), under) << "a disabled graphic takes none";
+    badge->getComponent<RectTransform>()->setLocalScale({0, 0, 1});
+    EXPECT_EQ(ui.raycast(badgeCentre), buttonImage) << "a widget scaled to nothing takes none";
+    button->addComponent<CanvasGroup>()->interactable = false;
+    EXPECT_EQ(ui.raycast(centre), panel->getComponent<Image>()) << "a group that is not interactable blocks its tree";
+    button->getComponent<CanvasGroup>()->interactable = true;
+
+    // A press and release over the button clicks it; the bars never take the touch.
+    int clicks = 0;
+    click->addListener([&] { ++clicks; });
+    input.touchDown(3, centre);
+    step();
+    EXPECT_TRUE(click->pressed());
+    EXPECT_TRUE(EventSystem::isPointerOverGameObject(3));
+    input.touchUp(3, centre);
+    step();
+    EXPECT_EQ(clicks, 1);
+    input.touchDown(4, Vector2(5, 5));
+    step();
+    EXPECT_FALSE(EventSystem::isPointerOverGameObject(4)) << "the full-screen bar layer lets touches through";
+    input.touchUp(4, Vector2(5, 5));
+    step();
+}
+
+}  // namespace
