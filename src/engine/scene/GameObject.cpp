@@ -94,7 +94,6 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
-    transform_.parentChanged();
     if (worldPositionStays) {
         transform_.setPosition(worldPos);
         transform_.setRotation(worldRot);

@@ -17,7 +17,6 @@ GameObject* ObjectCopier::cloneNode(const GameObject& src, GameObject* parent, N
     copy->transform_.setLocalScale(src.transform_.localScale());
     copy->parent_ = parent;
     if (parent) parent->children_.push_back(copy);
-    copy->transform_.parentChanged();
     map.objects[&src] = copy;
     for (const auto& c : src.components_) {
         if (c->removed_) continue;

@@ -41,7 +41,6 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent) {
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
-        o->transform_.parentChanged();
     }
     o->refreshActiveInHierarchy();
     for (auto& n : nodes) {
@@ -160,7 +159,6 @@ GameObject* Scene::instantiate(const GameObject& original, const Vector3& positi
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
-        root->transform_.parentChanged();
     }
     root->transform_.setPosition(position);
     root->transform_.setRotation(rotation);
@@ -180,7 +178,6 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent, b
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
-        root->transform_.parentChanged();
         if (worldPositionStays) {
             root->transform_.setPosition(original.transform().position());
             root->transform_.setRotation(original.transform().rotation());
@@ -280,7 +277,6 @@ void Scene::destroyNow(GameObject* root) {
         auto& s = root->parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());
         root->parent_ = nullptr;
-        root->transform_.parentChanged();
     }
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         GameObject* n = *it;

@@ -16,28 +16,7 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-void Transform::touch() {
-    stamp_ = ++globalStamp;
-    markWorldStale();
-}
-
-void Transform::markWorldStale() {
-    if (worldStale_) return;
-    worldStale_ = true;
-    for (GameObject* c : owner_.children()) c->transform().markWorldStale();
-}
-
-void Transform::refreshWorld() const {
-    if (const Transform* p = parent()) {
-        if (p->worldStale_) p->refreshWorld();
-        worldScale_ = p->worldScale_ * localScale_;
-        worldStamp_ = std::max(stamp_, p->worldStamp_);
-    } else {
-        worldScale_ = localScale_;
-        worldStamp_ = stamp_;
-    }
-    worldStale_ = false;
-}
+void Transform::touch() { stamp_ = ++globalStamp; }
 
 void Transform::setLocalPosition(const Vector3& p) {
     localPosition_ = p;
@@ -76,8 +55,8 @@ Quaternion Transform::rotation() const {
 }
 
 Vector3 Transform::lossyScale() const {
-    if (worldStale_) refreshWorld();
-    return worldScale_;
+    const Transform* p = parent();
+    return p ? p->lossyScale() * localScale_ : localScale_;
 }
 
 Vector3 Transform::transformPoint(const Vector3& local) const {
@@ -115,8 +94,9 @@ void Transform::lookAt(const Vector3& target, const Vector3& up) {
 }
 
 uint64_t Transform::worldStamp() const {
-    if (worldStale_) refreshWorld();
-    return worldStamp_;
+    uint64_t s = stamp_;
+    for (const Transform* p = parent(); p; p = p->parent()) s = std::max(s, p->stamp_);
+    return s;
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {

@@ -2,11 +2,6 @@
 // Placement of a GameObject: local position, rotation and scale relative to its parent, and the
 // world placement derived from the parent chain. Every change bumps a global stamp so that systems
 // mirroring transforms (physics, navigation) can see that code moved an object.
-//
-// The world scale and the world stamp are kept between changes: a change marks this transform and
-// everything below it stale, and the next query recomputes them from the parent (whose own values
-// are then fresh). A stale transform's descendants are all stale, so marking stops at the first one
-// already marked.
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -62,22 +57,15 @@ public:
 
     // Re-parent keeping the world placement (worldPositionStays) or keeping the local values.
     void setParent(Transform* parent, bool worldPositionStays = true);
-    // The object was given another parent (or none): the kept world values no longer hold.
-    void parentChanged() { markWorldStale(); }
 
 private:
     void touch();
-    void markWorldStale();
-    void refreshWorld() const;
 
     GameObject& owner_;
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.0f};
     uint64_t stamp_ = 0;
-    mutable Vector3 worldScale_{1.0f};
-    mutable uint64_t worldStamp_ = 0;
-    mutable bool worldStale_ = true;
 };
 
 }  // namespace engine
