@@ -47,17 +47,8 @@ double Runner::secondsSinceStart() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
 }
 
-void Runner::stepHeadless(Scene& scene, int64_t frames, double step) {
-    for (int64_t i = 0; i < frames && !Device::quitRequested(); ++i) scene.frame(step);
-}
-
-int Runner::run(const RunOptions& options) {
-    for (auto& command : state().commands) {
-        int code = 0;
-        if (command(options, code)) return code;
-    }
-    Random::seed(options.seed);
-    Scene scene;
+// The scene setups, then the first scene; 0, or the exit code that ends the program.
+static int loadFirstSceneOf(Scene& scene, const RunOptions& options) {
     for (auto& setup : state().sceneSetups) setup(scene, options);
     std::string first = options.scene.empty() ? state().defaultScene : options.scene;
     if (!SceneManager::hasScene(first)) {
@@ -71,12 +62,34 @@ int Runner::run(const RunOptions& options) {
         std::cerr << "error: scene \"" << first << "\" could not be loaded (see the log)\n";
         return 3;
     }
+    return 0;
+}
 
-    const auto wallStart = std::chrono::steady_clock::now();
+void Runner::stepHeadless(Scene& scene, int64_t frames, double step) {
+    for (int64_t i = 0; i < frames && !Device::quitRequested(); ++i) scene.frame(step);
+}
+
+int Runner::run(const RunOptions& options) {
+    for (auto& command : state().commands) {
+        int code = 0;
+        if (command(options, code)) return code;
+    }
+    Random::seed(options.seed);
+    Scene scene;
+    int loadCode = 0;
+    auto wallStart = std::chrono::steady_clock::now();
+    const SceneLoad loadFirstScene = [&]() -> int {
+        loadCode = loadFirstSceneOf(scene, options);
+        wallStart = std::chrono::steady_clock::now();
+        return loadCode;
+    };
+
     int code = 0;
     if (!options.headless && state().windowLoop) {
-        code = state().windowLoop(scene, options);
+        code = state().windowLoop(scene, options, loadFirstScene);
+        if (loadCode != 0) return loadCode;
     } else {
+        if (loadFirstScene() != 0) return loadCode;
         if (!options.headless) logWarn("no window layer available; running headless");
         const int64_t frames = options.frames < 0 ? 600 : options.frames;
         stepHeadless(scene, frames, options.step);

@@ -33,7 +33,10 @@ public:
 
 class Runner {
 public:
-    using WindowLoop = std::function<int(Scene&, const RunOptions&)>;
+    // Builds the first scene; 0, or the exit code that ends the program.
+    using SceneLoad = std::function<int()>;
+    // Runs the window; `loadFirstScene` is called once, on this thread, while the window opens.
+    using WindowLoop = std::function<int(Scene&, const RunOptions&, const SceneLoad& loadFirstScene)>;
     // A hook run before the scene starts; returning true ends the program with `exitCode`.
     using Command = std::function<bool(const RunOptions&, int& exitCode)>;
     // A hook run on the application's scene world once it exists, before the first scene loads

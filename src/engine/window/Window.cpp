@@ -106,6 +106,12 @@ void Window::setFullscreen(bool on) {
 }
 
 bool Window::isOpen() const { return impl_->window != nullptr; }
+void Window::releaseContext() {
+    if (impl_->context) SDL_GL_MakeCurrent(impl_->window, nullptr);
+}
+void Window::makeCurrent() {
+    if (impl_->context) SDL_GL_MakeCurrent(impl_->window, impl_->context);
+}
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
 void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(impl_->window, &w, &h); }
 void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(impl_->window, &w, &h); }

@@ -30,6 +30,10 @@ public:
     bool open(const Options& options, std::string& error);
     void close();
     bool isOpen() const;
+    // The context is current on the thread that opened the window; another thread takes it over by
+    // releasing it there and making it current here (one thread at a time).
+    void releaseContext();
+    void makeCurrent();
     void swap();
     // Size of the drawable area in pixels, and of the window in screen coordinates.
     void drawableSize(int& w, int& h) const;

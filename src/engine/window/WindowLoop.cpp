@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <future>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -32,9 +35,61 @@ constexpr const char* kPrefY = "window-y";
 constexpr const char* kPrefFullscreen = "window-fullscreen";
 
 const bool registered = [] {
-    Runner::setWindowLoop(&runWindowed);
+    Runner::setWindowLoop([](Scene& scene, const RunOptions& options, const Runner::SceneLoad& load) {
+        return runWindowed(scene, options, load);
+    });
     return true;
 }();
+
+// The window with its GL context and the renderer made on it.
+struct OpenedWindow {
+    std::unique_ptr<Window> window = std::make_unique<Window>();
+    std::unique_ptr<GlRenderer> gl;
+    std::string error;  // empty when both are ready
+};
+
+OpenedWindow openWindowAndRenderer(const Window::Options& wo) {
+    OpenedWindow o;
+    if (!o.window->open(wo, o.error)) return o;
+    o.gl = GlRenderer::create();
+    if (!o.gl) o.error = "the OpenGL renderer could not start (see the log)";
+    return o;
+}
+
+// X11, Wayland and the offscreen driver accept a window made on another thread and driven from this
+// one; other platforms want windows made on the thread that pumps their events.
+#if defined(__linux__)
+constexpr bool kWindowOnHelperThread = true;
+#else
+constexpr bool kWindowOnHelperThread = false;
+#endif
+
+// Most of a window's start is the driver's: loading it, making the context (software GL compiles
+// code for it), compiling the shaders. The first scene loads meanwhile.
+OpenedWindow openWhileLoading(const Window::Options& wo, const Runner::SceneLoad& load, int& loadCode) {
+    if (!load) return openWindowAndRenderer(wo);
+    if (!kWindowOnHelperThread) {
+        loadCode = load();
+        return loadCode != 0 ? OpenedWindow{} : openWindowAndRenderer(wo);
+    }
+    auto opening = std::async(std::launch::async, [wo] {
+        OpenedWindow o = openWindowAndRenderer(wo);
+        o.window->releaseContext();
+        return o;
+    });
+    auto takeOver = [&opening] {
+        OpenedWindow o = opening.get();
+        o.window->makeCurrent();
+        return o;
+    };
+    try {
+        loadCode = load();
+    } catch (...) {
+        takeOver();  // the renderer's GL objects go while the context is current here
+        throw;
+    }
+    return takeOver();
+}
 
 class FrameLoop {
 public:
@@ -159,9 +214,10 @@ static void rememberWindowPlace(const Window& window, const RunOptions& options)
     Prefs::setInt(kPrefY, y);
 }
 
-int runWindowed(Scene& scene, const RunOptions& options) {
+int runWindowed(Scene& scene, const RunOptions& options) { return runWindowed(scene, options, {}); }
+
+int runWindowed(Scene& scene, const RunOptions& options, const Runner::SceneLoad& loadFirstScene) {
     GlyphAtlas::prefetchFonts();
-    Window window;
     Window::Options wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -169,16 +225,15 @@ int runWindowed(Scene& scene, const RunOptions& options) {
     // The same picture in the live window as in screenshots.
     wo.msaaSamples = Settings::getInt("msaa", 4);
     restoreWindowPlace(wo, options);
-    std::string error;
-    if (!window.open(wo, error)) {
-        std::cerr << "error: " << error << "\n";
+    int loadCode = 0;
+    OpenedWindow opened = openWhileLoading(wo, loadFirstScene, loadCode);
+    if (loadCode != 0) return loadCode;
+    if (!opened.error.empty()) {
+        std::cerr << "error: " << opened.error << "\n";
         return kExitNoWindow;
     }
-    std::unique_ptr<GlRenderer> gl = GlRenderer::create();
-    if (!gl) {
-        std::cerr << "error: the OpenGL renderer could not start (see the log)\n";
-        return kExitNoWindow;
-    }
+    Window& window = *opened.window;
+    std::unique_ptr<GlRenderer>& gl = opened.gl;
     int w, h;
     window.drawableSize(w, h);
     Screen::setSize(w, h);
@@ -188,6 +243,7 @@ int runWindowed(Scene& scene, const RunOptions& options) {
     RenderWorld& world = scene.system<RenderWorld>();
     world.attach(gl.get());
     AudioSystem& audio = scene.system<AudioSystem>();
+    std::string error;
     if (auto mixer = createMixerBackend(error))
         audio.useBackend(std::move(mixer));
     else

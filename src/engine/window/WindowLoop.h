@@ -9,12 +9,19 @@
 // With options.screenshot the loop renders options.frames frames (1 if not given) with a fixed
 // 1/60 s step and writes the last one as PNG. Registered with the Runner at start-up, so
 // `knockout` without --headless uses it.
+//
+// Given `loadFirstScene`, the window, its GL context and the renderer are made on a helper thread
+// while the scene loads on this one (where the platform allows windows on other threads); the
+// context is then handed to this thread, which runs every frame. A failing load closes the window
+// again and its exit code is returned.
+#include "engine/device/Runner.h"
+
 namespace engine {
 
 class Scene;
-struct RunOptions;
 
 int runWindowed(Scene& scene, const RunOptions& options);
+int runWindowed(Scene& scene, const RunOptions& options, const Runner::SceneLoad& loadFirstScene);
 
 // Exit codes of runWindowed besides 0.
 constexpr int kExitNoWindow = 4;

@@ -107,7 +107,7 @@ namespace {
 TEST(VideoPresenter, InAWindowTheVideoIsDrawnOnTopAndItsCloseButtonComesAtTheEnd) {
     testing_support::PlatformServicesScope services;
     Settings::set("headless", "0");
-    Runner::setWindowLoop([](Scene&, const RunOptions&) { return 0; });
+    Runner::setWindowLoop([](Scene&, const RunOptions&, const Runner::SceneLoad&) { return 0; });
     {
         Scene scene;
         vendor::VendorPump::ensure(scene);
