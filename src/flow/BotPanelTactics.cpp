@@ -83,9 +83,11 @@ BotPanelTactics::Move closeCollection(const PanelScrollView& panel) {
 }  // namespace
 
 BotPanelTactics::Move BotPanelTactics::onUpgrade(const engine::Scene& scene, bool lookAtWeapons) {
-    const PanelUpgrade* panel = scene.findComponent<PanelUpgrade>();
+    const UIManager* ui = UIManager::instance.get();
+    // The interface's own panel when it has one: the bot asks every frame, a scene search is dear.
+    const PanelUpgrade* panel = ui && ui->panleUpgrade ? ui->panleUpgrade.get() : scene.findComponent<PanelUpgrade>();
     if (!panel) return {};
-    if (const UIManager* ui = UIManager::instance.get(); ui && ui->panelWeapon) {
+    if (ui && ui->panelWeapon) {
         const PanelWeapon* weapons = ui->panelWeapon.get();
         const bool badge = weapons->imgNew && weapons->imgNew->gameObject()->activeInHierarchy();
         if (badge || lookAtWeapons)

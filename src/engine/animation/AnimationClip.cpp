@@ -178,11 +178,7 @@ const char* animatedPropertyName(AnimatedProperty p) {
     return "?";
 }
 
-template <class V> V Curve<V>::sample(float t) const {
-    if (keys.empty()) return V{};
-    if (t <= keys.front().time) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
-    // First key after t.
+template <class V> size_t Curve<V>::segmentAt(float t) const {
     size_t lo = 0, hi = keys.size() - 1;
     while (hi - lo > 1) {
         const size_t mid = (lo + hi) / 2;
@@ -191,11 +187,35 @@ template <class V> V Curve<V>::sample(float t) const {
         else
             hi = mid;
     }
+    return lo;
+}
+
+template <class V> V Curve<V>::between(size_t lo, float t) const {
     const Keyframe<V>& a = keys[lo];
-    const Keyframe<V>& b = keys[hi];
+    const Keyframe<V>& b = keys[lo + 1];
     const float span = b.time - a.time;
     const float f = span > 0 ? (t - a.time) / span : 1.0f;
     return blend(a.value, b.value, shapeFraction(f, interpolation));
+}
+
+template <class V> V Curve<V>::sample(float t) const {
+    if (keys.empty()) return V{};
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    return between(segmentAt(t), t);
+}
+
+template <class V> V Curve<V>::sample(float t, uint32_t& cursor) const {
+    if (keys.empty()) return V{};
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    // The segment holding t is the one whose first key is at or before t and whose second is after.
+    const size_t last = keys.size() - 1;
+    auto holds = [&](size_t lo) { return lo < last && keys[lo].time <= t && keys[lo + 1].time > t; };
+    size_t lo = cursor;
+    if (!holds(lo)) lo = holds(lo + 1) ? lo + 1 : segmentAt(t);
+    cursor = static_cast<uint32_t>(lo);
+    return between(lo, t);
 }
 
 template class Curve<float>;

@@ -15,6 +15,7 @@
 // direct children, a single name is also looked up anywhere below it. The root-motion curve moves no
 // node: it is the displacement handed to the animator's root-motion receivers.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ public:
 
     bool empty() const { return keys.empty(); }
     V sample(float t) const;
+    // The same value as sample(t); `cursor` holds the key the last call stopped at, so a curve
+    // played forwards finds its keys without a search. Any value of the cursor is safe.
+    V sample(float t, uint32_t& cursor) const;
+
+private:
+    // Index of the last key at or before t, for t strictly between the first and the last key.
+    size_t segmentAt(float t) const;
+    V between(size_t lo, float t) const;
 };
 
 extern template class Curve<float>;

@@ -14,6 +14,27 @@ namespace {
 constexpr float kViewRadius = 2.0f;
 constexpr float kViewLift = 1.0f;
 
+// World position and lossy scale of a transform in one walk up its parents, with the arithmetic of
+// Transform::position() and Transform::lossyScale().
+void placement(const Transform& t, Vector3& position, Vector3& scale) {
+    constexpr size_t kMaxDepth = 32;
+    const Transform* chain[kMaxDepth];
+    size_t depth = 0;
+    for (const Transform* p = &t; p; p = p->parent()) {
+        if (depth == kMaxDepth) {
+            position = t.position();
+            scale = t.lossyScale();
+            return;
+        }
+        chain[depth++] = p;
+    }
+    position = t.localPosition();
+    for (size_t i = 1; i < depth; ++i)
+        position = chain[i]->localPosition() + chain[i]->localRotation() * (chain[i]->localScale() * position);
+    scale = chain[depth - 1]->localScale();
+    for (size_t i = depth - 1; i-- > 0;) scale = scale * chain[i]->localScale();
+}
+
 }  // namespace
 
 AnimationSystem::AnimationSystem(Scene&) {
@@ -68,10 +89,10 @@ bool AnimationSystem::takeView() {
 }
 
 bool AnimationSystem::inView(const Animator& a) const {
-    const Transform& t = a.transform();
-    const Vector3 scale = t.lossyScale();
+    Vector3 position, scale;
+    placement(a.transform(), position, scale);
     const float size = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z), 1.0f});
-    const Vector3 centre = t.position() + Vector3(0, kViewLift * size, 0);
+    const Vector3 centre = position + Vector3(0, kViewLift * size, 0);
     const float radius = kViewRadius * size;
     for (const Vector4& p : planes_)
         if (glm::dot(Vector3(p), centre) + p.w < -radius) return false;

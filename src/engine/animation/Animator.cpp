@@ -1,6 +1,8 @@
 #include "engine/animation/Animator.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/animation/AnimationSystem.h"
@@ -138,12 +140,19 @@ void Animator::rebind() {
     for (BoneSlot& s : slots_) s.animatedMask = 0;
     if (!bound_ || !gameObject()) return;
     bindings_.resize(bound_->states.size());
+    // The states' clips name the same few bones over and over: each path is looked up once.
+    std::unordered_map<std::string_view, GameObject*> nodes;
+    auto nodeAt = [&](const std::string& path) {
+        auto [it, added] = nodes.try_emplace(path, nullptr);
+        if (added) it->second = resolvePath(path);
+        return it->second;
+    };
     for (size_t si = 0; si < bound_->states.size(); ++si) {
         const AnimationClip& clip = *bound_->states[si].clip;
         StateBinding& b = bindings_[si];
         b.bones.reserve(clip.bones.size());
         for (const BoneTrack& track : clip.bones) {
-            GameObject* node = resolvePath(track.path);
+            GameObject* node = nodeAt(track.path);
             if (!node) {
                 if (firstWarning("bone|" + bound_->name + "|" + clip.name + "|" + track.path))
                     logWarn("clip '{}' of controller '{}': no node \"{}\" below \"{}\"", clip.name, bound_->name,
@@ -366,15 +375,15 @@ void Animator::samplePose(const AnimatorPlayback::StatePlay& play, std::vector<P
         PoseSample& p = out[static_cast<size_t>(b.slot)];
         const BoneTrack& t = *b.track;
         if (!t.position.empty()) {
-            p.position = t.position.sample(play.time);
+            p.position = t.position.sample(play.time, b.cursors[0]);
             p.mask |= kPosition;
         }
         if (!t.rotation.empty()) {
-            p.rotation = t.rotation.sample(play.time);
+            p.rotation = t.rotation.sample(play.time, b.cursors[1]);
             p.mask |= kRotation;
         }
         if (!t.scale.empty()) {
-            p.scale = t.scale.sample(play.time);
+            p.scale = t.scale.sample(play.time, b.cursors[2]);
             p.mask |= kScale;
         }
     }

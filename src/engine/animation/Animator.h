@@ -111,6 +111,8 @@ private:
     struct TrackBinding {
         int slot = -1;
         const BoneTrack* track = nullptr;
+        // Where the position, rotation and scale curves were last sampled (see Curve::sample).
+        mutable uint32_t cursors[3] = {0, 0, 0};
     };
     struct PropertyBinding {
         const PropertyTrack* track = nullptr;

@@ -306,7 +306,35 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
         c->stateIndex_[c->states[i].name] = static_cast<int>(i);
         c->stateIndex_[c->states[i].fullName] = static_cast<int>(i);
     }
+    c->indexTransitions();
     return c;
+}
+
+namespace {
+
+bool sameCondition(const AnimatorCondition& a, const AnimatorCondition& b) {
+    return a.parameter == b.parameter && a.mode == b.mode && a.threshold == b.threshold;
+}
+
+}  // namespace
+
+void AnimatorController::indexTransitions() {
+    anyStateRuns.clear();
+    const std::vector<AnimatorTransition>& list = anyStateTransitions;
+    for (size_t i = 0; i < list.size();) {
+        TransitionRun run;
+        run.begin = i;
+        run.gated = !list[i].conditions.empty();
+        if (run.gated) run.gate = list[i].conditions.front();
+        size_t end = i + 1;
+        while (end < list.size() &&
+               (run.gated ? !list[end].conditions.empty() && sameCondition(list[end].conditions.front(), run.gate)
+                          : list[end].conditions.empty()))
+            ++end;
+        run.end = end;
+        anyStateRuns.push_back(run);
+        i = end;
+    }
 }
 
 int AnimatorController::parameterIndex(const std::string& n) const {

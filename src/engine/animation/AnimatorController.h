@@ -59,6 +59,15 @@ struct AnimatorTransition {
     std::vector<int> clearTriggers;    // further triggers reset when this transition fires
 };
 
+// Consecutive any-state transitions that begin with the same condition. While that condition fails
+// none of them can fire, so the machine skips the whole run with one test.
+struct TransitionRun {
+    size_t begin = 0;  // [begin, end) of anyStateTransitions
+    size_t end = 0;
+    bool gated = false;  // false: the transitions have no condition in common
+    AnimatorCondition gate;
+};
+
 struct AnimatorState {
     std::string name;
     std::string fullName;  // "Base Layer.Idle"
@@ -79,6 +88,8 @@ public:
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> anyStateTransitions;
+    // anyStateTransitions in order, cut into runs that share their first condition.
+    std::vector<TransitionRun> anyStateRuns;
     int entryState = 0;
 
     // Throws ContentError naming the controller and the offending key; clips come from `clips`
@@ -91,6 +102,9 @@ public:
     // Index of a state by its name ("Idle") or full name ("Base Layer.Idle"), or -1.
     int stateIndex(const std::string& nameOrFullName) const;
     bool hasParameter(const std::string& name, ParameterType type) const;
+
+    // Cuts anyStateTransitions into anyStateRuns (fromJson does it once the controller is read).
+    void indexTransitions();
 
 private:
     std::unordered_map<std::string, int> parameterIndex_;

@@ -92,20 +92,22 @@ void AnimatorPlayback::finishFade(Listener& listener) {
     listener.onPlaybackStateExit(source);
 }
 
-bool AnimatorPlayback::conditionsHold(const AnimatorTransition& t) const {
-    for (const AnimatorCondition& c : t.conditions) {
-        const float v = values_[static_cast<size_t>(c.parameter)];
-        bool ok = false;
-        switch (c.mode) {
-            case ConditionMode::If: ok = v != 0; break;
-            case ConditionMode::IfNot: ok = v == 0; break;
-            case ConditionMode::Greater: ok = v > c.threshold; break;
-            case ConditionMode::Less: ok = v < c.threshold; break;
-            case ConditionMode::Equals: ok = v == c.threshold; break;
-            case ConditionMode::NotEqual: ok = v != c.threshold; break;
-        }
-        if (!ok) return false;
+bool AnimatorPlayback::conditionHolds(const AnimatorCondition& c) const {
+    const float v = values_[static_cast<size_t>(c.parameter)];
+    switch (c.mode) {
+        case ConditionMode::If: return v != 0;
+        case ConditionMode::IfNot: return v == 0;
+        case ConditionMode::Greater: return v > c.threshold;
+        case ConditionMode::Less: return v < c.threshold;
+        case ConditionMode::Equals: return v == c.threshold;
+        case ConditionMode::NotEqual: return v != c.threshold;
     }
+    return false;
+}
+
+bool AnimatorPlayback::conditionsHold(const AnimatorTransition& t) const {
+    for (const AnimatorCondition& c : t.conditions)
+        if (!conditionHolds(c)) return false;
     return true;
 }
 
@@ -121,11 +123,16 @@ bool AnimatorPlayback::exitTimeReached(const AnimatorTransition& t) const {
 
 void AnimatorPlayback::evaluateTransitions(Listener& listener) {
     const int heading = inTransition() ? next_.state : current_.state;
-    for (const AnimatorTransition& t : controller_->anyStateTransitions) {
-        if (t.destination == heading && !t.canTransitionToSelf) continue;
-        if (conditionsHold(t) && exitTimeReached(t)) {
-            startTransition(t, listener);
-            return;
+    const std::vector<AnimatorTransition>& any = controller_->anyStateTransitions;
+    for (const TransitionRun& run : controller_->anyStateRuns) {
+        if (run.gated && !conditionHolds(run.gate)) continue;
+        for (size_t i = run.begin; i < run.end; ++i) {
+            const AnimatorTransition& t = any[i];
+            if (t.destination == heading && !t.canTransitionToSelf) continue;
+            if (conditionsHold(t) && exitTimeReached(t)) {
+                startTransition(t, listener);
+                return;
+            }
         }
     }
     if (inTransition()) return;

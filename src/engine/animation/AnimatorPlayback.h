@@ -79,6 +79,7 @@ public:
 private:
     float stateSpeed(int state, float speed) const;
     Vector3 advanceState(StatePlay& play, float dt, float speed, Listener& listener);
+    bool conditionHolds(const AnimatorCondition& c) const;
     bool conditionsHold(const AnimatorTransition& t) const;
     bool exitTimeReached(const AnimatorTransition& t) const;
     void evaluateTransitions(Listener& listener);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/AnimationClip.h"
@@ -115,6 +117,39 @@ TEST(AnimationClip, MalformedDocumentsNameTheProblem) {
         } catch (const ContentError& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("clip 'test'"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A curve sampled with a cursor gives exactly what a search gives, whatever order the times come in
+// and whatever the cursor held: forwards frame by frame, jumps back (a loop wrapping), keys sharing
+// a time, times on keys, before the first and after the last key, and a cursor left by another curve.
+TEST(AnimationClip, ACursorSamplesExactlyWhatTheSearchFinds) {
+    auto clip = clipOf(R"({"length": 2, "bones": {
+        "P": {"position": [[0, 0, 0, 0], [0.25, 1, 2, 3], [0.25, 4, 0, 0], [0.5, 0, 1, 0], [1, 2, 2, 2], [2, 0, 0, 9]]},
+        "R": {"rotation": [[0.1, 0, 0, 0], [0.4, 0, 90, 0], [0.7, 30, 0, 10], [1.9, 0, 180, 0]], "interpolation": "smooth"},
+        "S": {"scale": [[0, 1, 1, 1], [1, 2, 2, 2]], "interpolation": "step"}}})");
+    std::vector<float> times;
+    for (int i = 0; i <= 150; ++i) times.push_back(static_cast<float>(i) / 60.0f);
+    for (float t : {0.25f, 0.25f, 1.95f, 0.05f, -1.0f, 3.0f, 0.4f, 0.7f, 0.69999f, 1.9f, 0.1f, 1.2f, 0.3f})
+        times.push_back(t);
+    for (const BoneTrack& b : clip->bones) {
+        for (uint32_t start : {0u, 3u, 1000u}) {
+            uint32_t p = start, r = start, s = start;
+            for (float t : times) {
+                if (!b.position.empty()) {
+                    const Vector3 v = b.position.sample(t, p);
+                    EXPECT_EQ(v, b.position.sample(t)) << b.path << " at " << t;
+                }
+                if (!b.rotation.empty()) {
+                    const Quaternion q = b.rotation.sample(t, r);
+                    EXPECT_EQ(q, b.rotation.sample(t)) << b.path << " at " << t;
+                }
+                if (!b.scale.empty()) {
+                    const Vector3 v = b.scale.sample(t, s);
+                    EXPECT_EQ(v, b.scale.sample(t)) << b.path << " at " << t;
+                }
+            }
         }
     }
 }

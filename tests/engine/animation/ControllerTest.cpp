@@ -233,3 +233,42 @@ TEST(AnimatorController, MissingFileIsAContentError) {
     EXPECT_EQ(AnimationLibrary::tryController("does_not_exist"), nullptr);
     EXPECT_THROW(AnimationLibrary::clip("../secrets"), ContentError);
 }
+
+// Any-state transitions that begin with the same condition are tested as one run, skipped while that
+// condition fails; the first transition in the list whose conditions hold must still win, across
+// runs that share a gate but are not neighbours.
+TEST(AnimatorController, AnyStateRunsKeepTheOrderOfTheList) {
+    auto c = controllerOf(R"({
+      "parameters": [ {"name": "a", "type": "trigger"}, {"name": "b", "type": "trigger"},
+                      {"name": "n", "type": "int"} ],
+      "layers": [ { "states": [
+        {"name": "Rest", "clip": "ct_clip", "loop": true}, {"name": "A1", "clip": "ct_clip", "loop": true},
+        {"name": "A2", "clip": "ct_clip", "loop": true}, {"name": "B", "clip": "ct_clip", "loop": true},
+        {"name": "AnyA", "clip": "ct_clip", "loop": true}, {"name": "N3", "clip": "ct_clip", "loop": true} ],
+        "anyState": [ {"to": "A1", "conditions": ["a", "n == 1"]}, {"to": "A2", "conditions": ["a", "n == 2"]},
+                      {"to": "B", "conditions": ["b"]}, {"to": "AnyA", "conditions": ["a"]},
+                      {"to": "N3", "conditions": ["n == 3"]} ] } ] })");
+    ASSERT_EQ(c->anyStateRuns.size(), 4u);
+    EXPECT_EQ(c->anyStateRuns[0].end, 2u) << "the two transitions gated by a form one run";
+    EXPECT_TRUE(c->anyStateRuns[0].gated);
+    struct Case {
+        bool a, b;
+        int n;
+        const char* lands;
+    };
+    for (const Case& k : {Case{true, false, 1, "A1"}, Case{true, false, 2, "A2"}, Case{true, true, 2, "A2"},
+                          Case{true, true, 5, "B"}, Case{true, false, 5, "AnyA"}, Case{false, false, 3, "N3"},
+                          Case{true, false, 3, "AnyA"}, Case{false, true, 3, "B"}, Case{false, false, 0, "Rest"}}) {
+        AnimatorPlayback p;
+        Recorder r;
+        r.c = c.get();
+        p.reset(c.get());
+        p.advance(0.1f, 1, r);
+        p.setValue(c->parameterIndex("a"), k.a ? 1.0f : 0.0f);
+        p.setValue(c->parameterIndex("b"), k.b ? 1.0f : 0.0f);
+        p.setValue(c->parameterIndex("n"), static_cast<float>(k.n));
+        p.advance(0.1f, 1, r);
+        EXPECT_EQ(c->states[static_cast<size_t>(p.current().state)].name, k.lands)
+            << "a " << k.a << " b " << k.b << " n " << k.n;
+    }
+}
