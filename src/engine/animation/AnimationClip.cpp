@@ -64,6 +64,7 @@ RotationCurve readRotationCurve(const Json& keys, KeyInterpolation interp, const
     // Keep neighbouring keys in the same hemisphere so interpolation takes the short way.
     for (size_t i = 1; i < c.keys.size(); ++i)
         if (glm::dot(c.keys[i - 1].value, c.keys[i].value) < 0) c.keys[i].value = -c.keys[i].value;
+    c.prepare();
     return c;
 }
 
@@ -196,6 +197,43 @@ template <class V> V Curve<V>::between(size_t lo, float t) const {
     const float span = b.time - a.time;
     const float f = span > 0 ? (t - a.time) / span : 1.0f;
     return blend(a.value, b.value, shapeFraction(f, interpolation));
+}
+
+template <class V> void Curve<V>::prepare() {}
+
+// glm::slerp with its angle taken from the arc worked out at load: the same operations on the same
+// values, so the same result to the bit, without the dot product, the arc cosine and one sine.
+template <> Quaternion Curve<Quaternion>::between(size_t lo, float t) const {
+    const Keyframe<Quaternion>& a = keys[lo];
+    const Keyframe<Quaternion>& b = keys[lo + 1];
+    const float span = b.time - a.time;
+    const float f = shapeFraction(span > 0 ? (t - a.time) / span : 1.0f, interpolation);
+    if (arcs_.size() + 1 != keys.size()) return glm::slerp(a.value, b.value, f);
+    const Arc& arc = arcs_[lo];
+    const Quaternion& x = a.value;
+    const Quaternion z = arc.negate ? -b.value : b.value;
+    if (arc.linear) return Quaternion(glm::mix(x.w, z.w, f), glm::mix(x.x, z.x, f), glm::mix(x.y, z.y, f), glm::mix(x.z, z.z, f));
+    return (std::sin((1.0f - f) * arc.angle) * x + std::sin(f * arc.angle) * z) / arc.sinAngle;
+}
+
+template <> void Curve<Quaternion>::prepare() {
+    arcs_.clear();
+    if (keys.size() < 2) return;
+    arcs_.reserve(keys.size() - 1);
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        Arc arc;
+        float cosTheta = glm::dot(keys[i].value, keys[i + 1].value);
+        if (cosTheta < 0) {
+            arc.negate = true;
+            cosTheta = -cosTheta;
+        }
+        arc.linear = cosTheta > 1.0f - glm::epsilon<float>();
+        if (!arc.linear) {
+            arc.angle = std::acos(cosTheta);
+            arc.sinAngle = std::sin(arc.angle);
+        }
+        arcs_.push_back(arc);
+    }
 }
 
 template <class V> V Curve<V>::sample(float t) const {

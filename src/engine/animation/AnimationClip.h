@@ -45,12 +45,27 @@ public:
     // The same value as sample(t); `cursor` holds the key the last call stopped at, so a curve
     // played forwards finds its keys without a search. Any value of the cursor is safe.
     V sample(float t, uint32_t& cursor) const;
+    // Works out once what every sample between two keys needs again (for rotations, the angle
+    // between them); the loader calls it, and so must code that changes the keys afterwards.
+    void prepare();
 
 private:
+    // The constant part of glm::slerp between two neighbouring rotation keys.
+    struct Arc {
+        bool negate = false;  // the second key is taken negated (the short way round)
+        bool linear = true;   // nearly equal keys: glm mixes them component-wise
+        float angle = 0;
+        float sinAngle = 1;
+    };
     // Index of the last key at or before t, for t strictly between the first and the last key.
     size_t segmentAt(float t) const;
     V between(size_t lo, float t) const;
+    std::vector<Arc> arcs_;
 };
+
+// Rotation curves interpolate with the arcs worked out by prepare().
+template <> Quaternion Curve<Quaternion>::between(size_t lo, float t) const;
+template <> void Curve<Quaternion>::prepare();
 
 extern template class Curve<float>;
 extern template class Curve<Vector3>;

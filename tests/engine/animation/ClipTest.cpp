@@ -153,3 +153,23 @@ TEST(AnimationClip, ACursorSamplesExactlyWhatTheSearchFinds) {
         }
     }
 }
+
+// A rotation curve keeps what it can of glm::slerp between two keys from load: the result must stay
+// glm's to the bit, for keys far apart, nearly equal (glm mixes those) and in opposite hemispheres.
+TEST(AnimationClip, RotationSamplesAreGlmSlerpToTheBit) {
+    RotationCurve c;
+    const Quaternion q0 = quatFromEuler({0, 0, 0});
+    const Quaternion q1 = quatFromEuler({0, 170, 20});
+    const Quaternion q2 = quatFromEuler({0, 170.0001f, 20});
+    const Quaternion q3 = -quatFromEuler({40, 10, 0});
+    c.keys = {{0, q0}, {0.5f, q1}, {1, q2}, {1.5f, q3}, {2, q0}};
+    c.prepare();
+    for (int i = 1; i < 200; ++i) {
+        const float t = static_cast<float>(i) / 100.0f;
+        const size_t lo = static_cast<size_t>(t / 0.5f);
+        const float f = (t - c.keys[lo].time) / (c.keys[lo + 1].time - c.keys[lo].time);
+        const Quaternion expected = glm::slerp(c.keys[lo].value, c.keys[lo + 1].value, f);
+        const Quaternion got = c.sample(t);
+        EXPECT_EQ(got, expected) << "at " << t;
+    }
+}
