@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/window/LibraryPins.h"
 
 namespace engine {
 
@@ -64,6 +65,7 @@ bool Window::open(const Options& o, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    pinLoadedLibrariesForLeakReports();
     int depth = 0, samples = 0;
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
