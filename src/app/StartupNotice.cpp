@@ -51,7 +51,8 @@ int checkDataFolder(const engine::RunOptions& options) {
     std::string why;
     if (engine::Paths::dataDirUsable(why)) return -1;
     const std::string message = "The game cannot keep your progress: " + why +
-                                ". Free the folder (or choose another with --data-dir) and start again.";
+                                ". Make it a folder you can write to, or choose another with --data-dir, "
+                                "and start again.";
     engine::logError("{}", message);
     std::cerr << "error: " << message << "\n";
     if (options.headless) return kDataFolderExitCode;
