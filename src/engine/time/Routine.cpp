@@ -70,6 +70,7 @@ RoutineScheduler::~RoutineScheduler() {
 bool RoutineScheduler::start(Component* owner, const std::string& name, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return false;
+    byOwner_[owner].push_back(static_cast<uint32_t>(entries_.size()));
     entries_.push_back(Entry{owner, name, h});
     RoutineScheduler* previous = currentScheduler;
     currentScheduler = this;
@@ -131,21 +132,39 @@ void RoutineScheduler::compact() {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
                    entries_.end());
     deadCount_ = 0;
+    for (auto& [owner, indices] : byOwner_) indices.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) byOwner_[entries_[i].owner].push_back(static_cast<uint32_t>(i));
+    std::erase_if(byOwner_, [](const auto& item) { return item.second.empty(); });
 }
 
 void RoutineScheduler::stop(Component* owner, const std::string& name) {
-    for (auto& e : entries_)
-        if (e.owner == owner && !e.stopped && e.name == name) finish(e);
+    auto it = byOwner_.find(owner);
+    if (it == byOwner_.end()) return;
+    // By index: finishing a routine may start another, which can move the entries.
+    const std::vector<uint32_t>& indices = it->second;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        Entry& e = entries_[indices[k]];
+        if (!e.stopped && e.name == name) finish(e);
+    }
 }
 
 void RoutineScheduler::stopAll(Component* owner) {
-    for (auto& e : entries_)
-        if (e.owner == owner && !e.stopped) finish(e);
+    auto it = byOwner_.find(owner);
+    if (it == byOwner_.end()) return;
+    const std::vector<uint32_t>& indices = it->second;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        Entry& e = entries_[indices[k]];
+        if (!e.stopped) finish(e);
+    }
 }
 
 bool RoutineScheduler::isRunning(const Component* owner, const std::string& name) const {
-    for (const auto& e : entries_)
-        if (e.owner == owner && !e.stopped && e.handle && e.name == name) return true;
+    auto it = byOwner_.find(owner);
+    if (it == byOwner_.end()) return false;
+    for (uint32_t i : it->second) {
+        const Entry& e = entries_[i];
+        if (!e.stopped && e.handle && e.name == name) return true;
+    }
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -124,6 +125,9 @@ private:
 
     Clock& clock_;
     std::vector<Entry> entries_;
+    // Each owner's entries in start order, so that stopping or asking about one component's routines
+    // (every destroyed component is asked) does not go through everyone's.
+    std::unordered_map<const Component*, std::vector<uint32_t>> byOwner_;
     int depth_ = 0;
     size_t deadCount_ = 0;
 };

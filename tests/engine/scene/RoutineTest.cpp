@@ -157,4 +157,40 @@ TEST_F(Fixture, DestroyingTheObjectFreesRunningRoutines) {
     EXPECT_EQ(scene.routines().count(), 0u);
 }
 
+// Many hosts with routines that end at different frames, so that finished ones are reaped and the
+// rest move in the scheduler: stopping by name or all of one host still reaches exactly its routines.
+TEST_F(Fixture, StoppingOneHostsRoutinesAfterOthersEndedReachesExactlyThem) {
+    std::vector<Host*> hosts;
+    std::vector<std::shared_ptr<int>> witnesses;
+    for (int i = 0; i < 40; ++i) {
+        Host* h = scene.createObject("h" + std::to_string(i))->addComponent<Host>();
+        h->startRoutine("short", h->counter("s", i % 4));
+        witnesses.push_back(std::make_shared<int>(1));
+        h->startRoutine("w", h->witnessed(witnesses.back()));
+        h->startRoutine("long", h->counter("l", 100));
+        hosts.push_back(h);
+    }
+    for (int f = 0; f < 6; ++f) scene.frame(kStep);
+    ASSERT_EQ(scene.routines().count(), 80u) << "the short ones ended";
+    hosts[7]->stopRoutine("w");
+    hosts[8]->stopAllRoutines();
+    scene.destroy(hosts[9]->gameObject());
+    scene.frame(kStep);
+    for (int i = 0; i < 40; ++i) {
+        const bool stoppedW = i == 7 || i == 8 || i == 9;
+        const bool stoppedLong = i == 8 || i == 9;
+        EXPECT_EQ(*witnesses[static_cast<size_t>(i)], stoppedW ? 0 : 1) << "host " << i;
+        if (i == 9) continue;
+        EXPECT_EQ(hosts[static_cast<size_t>(i)]->isRoutineRunning("w"), !stoppedW) << "host " << i;
+        EXPECT_EQ(hosts[static_cast<size_t>(i)]->isRoutineRunning("long"), !stoppedLong) << "host " << i;
+        EXPECT_FALSE(hosts[static_cast<size_t>(i)]->isRoutineRunning("short")) << "host " << i;
+    }
+    EXPECT_EQ(scene.routines().count(), 75u);
+    // A routine started after the reaping is found by its host too.
+    hosts[8]->startRoutine("long", hosts[8]->counter("again", 3));
+    EXPECT_TRUE(hosts[8]->isRoutineRunning("long"));
+    hosts[8]->stopRoutine("long");
+    EXPECT_FALSE(hosts[8]->isRoutineRunning("long"));
+}
+
 }  // namespace
