@@ -48,17 +48,7 @@ void BM_RenderFrame200(benchmark::State& state) {
         RenderWorld& world = scene.system<RenderWorld>();
         world.attach(gl.get());
         for (int i = 0; i < 10; ++i) scene.frame(1.0 / 60);  // glyphs, sprites and buffers settle
-        std::vector<double> ms;
-        ms.reserve(4096);
-        for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
-            scene.frame(1.0 / 60);
-            gl->finish();
-            window.swap();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
-        state.counters["render_frame_200_ms"] = ms[ms.size() / 2];
+        state.counters["render_frame_200_ms"] = testing_support::medianFrameMs(state, scene, *gl, window);
         state.counters["render_draw_calls_200"] = world.lastStats().drawCalls;
         state.counters["render_instances_200"] = world.lastStats().instances;
         state.counters["render_triangles_200"] = world.lastStats().triangles;

@@ -65,17 +65,7 @@ void BM_RenderStage95(benchmark::State& state) {
         RenderWorld& world = scene.system<RenderWorld>();
         world.attach(gl.get());
         for (int i = 0; i < 10; ++i) scene.frame(1.0 / 60);
-        std::vector<double> ms;
-        ms.reserve(4096);
-        for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
-            scene.frame(1.0 / 60);
-            gl->finish();
-            window.swap();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
-        state.counters["render_stage_ms"] = ms[ms.size() / 2];
+        state.counters["render_stage_ms"] = testing_support::medianFrameMs(state, scene, *gl, window);
         state.counters["render_stage_draw_calls"] = world.lastStats().drawCalls;
         state.counters["render_stage_instances"] = world.lastStats().instances;
         world.attach(nullptr);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace engine {
 namespace {
 
@@ -81,6 +83,14 @@ bool SqliteDb::fail(int code, std::string* error) {
     return false;
 }
 
+void SqliteDb::closeKeepingFault() {
+    const SqlFault fault = lastFault_;
+    std::string text = lastError_;
+    close();
+    lastFault_ = fault;
+    lastError_ = std::move(text);
+}
+
 bool SqliteDb::succeed() {
     lastFault_ = SqlFault::None;
     lastError_.clear();
@@ -96,22 +106,14 @@ bool SqliteDb::open(const std::string& path, Access access, std::string* error, 
     if (db_) sqlite3_extended_result_codes(db_, 1);
     if (rc != SQLITE_OK) {
         fail(rc, error);
-        const SqlFault fault = lastFault_;
-        const std::string text = lastError_;
-        close();
-        lastFault_ = fault;
-        lastError_ = text;
+        closeKeepingFault();
         return false;
     }
     path_ = path;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     if (access == Access::ReadOnly) return succeed();
     if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) {
-        const SqlFault fault = lastFault_;
-        const std::string text = lastError_;
-        close();
-        lastFault_ = fault;
-        lastError_ = text;
+        closeKeepingFault();
         return false;
     }
     return succeed();

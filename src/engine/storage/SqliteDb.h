@@ -65,6 +65,8 @@ public:
 private:
     bool fail(int code, std::string* error);
     bool succeed();
+    // Closes after a failed open, keeping that failure for lastFault()/lastError().
+    void closeKeepingFault();
     sqlite3_stmt* statement(const std::string& sql, std::string* error);
 
     sqlite3* db_ = nullptr;
