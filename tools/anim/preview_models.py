@@ -19,6 +19,25 @@ import zlib
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 
+def fill_triangle(pts, bounds, zbuf, img, col):
+    """Fills a screen-space triangle (x, y, depth) within bounds (x0, x1, y0, y1), nearest depth wins."""
+    (ax, ay, az), (bx, by, bz), (qx, qy, qz) = pts
+    den = (by - qy) * (ax - qx) + (qx - bx) * (ay - qy)
+    if abs(den) < 1e-9:
+        return
+    x0, x1, y0, y1 = bounds
+    for py in range(y0, y1 + 1):
+        for px in range(x0, x1 + 1):
+            l1 = ((by - qy) * (px - qx) + (qx - bx) * (py - qy)) / den
+            l2 = ((qy - ay) * (px - qx) + (ax - qx) * (py - qy)) / den
+            l3 = 1 - l1 - l2
+            if l1 < 0 or l2 < 0 or l3 < 0:
+                continue
+            depth = l1 * az + l2 * bz + l3 * qz
+            if depth < zbuf[py][px]:
+                zbuf[py][px] = depth
+                img[py][px] = col
+
 def load_json(path):
     text = open(path, encoding="utf-8").read()
     text = re.sub(r"^\s*//.*$", "", text, flags=re.M)
@@ -229,21 +248,7 @@ def render(panels, out_path, w=220, h=300):
             ys2 = [p[1] for p in pts]
             x0, x1 = max(int(min(xs)), index * w), min(int(max(xs)) + 1, (index + 1) * w - 1)
             y0, y1 = max(int(min(ys2)), 0), min(int(max(ys2)) + 1, h - 1)
-            (ax, ay, az), (bx, by, bz), (qx, qy, qz) = pts
-            den = (by - qy) * (ax - qx) + (qx - bx) * (ay - qy)
-            if abs(den) < 1e-9:
-                continue
-            for py in range(y0, y1 + 1):
-                for px in range(x0, x1 + 1):
-                    l1 = ((by - qy) * (px - qx) + (qx - bx) * (py - qy)) / den
-                    l2 = ((qy - ay) * (px - qx) + (ax - qx) * (py - qy)) / den
-                    l3 = 1 - l1 - l2
-                    if l1 < 0 or l2 < 0 or l3 < 0:
-                        continue
-                    depth = l1 * az + l2 * bz + l3 * qz
-                    if depth < zbuf[py][px]:
-                        zbuf[py][px] = depth
-                        img[py][px] = col
+            fill_triangle(pts, (x0, x1, y0, y1), zbuf, img, col)
     raw = b"".join(b"\x00" + bytes(int(max(0, min(1, ch)) * 255) for px in row for ch in px) for row in img)
 
     def chunk(tag, data):

@@ -69,23 +69,9 @@ def render(tris, size, yaw=YAW, pitch=PITCH, turn=0.0):
         shade = abs(sum(k / ln * q for k, q in zip(n, LIGHT)))
         col = tuple(min(1.0, ch * (0.4 + 0.6 * shade) + e) for ch, e in zip(base, emission))
         pts = [(s / 2 + (p[0] - mx) * zoom, s / 2 - (p[1] - my) * zoom, p[2]) for p in cam]
-        (ax, ay, az), (bx, by, bz), (qx, qy, qz) = pts
-        den = (by - qy) * (ax - qx) + (qx - bx) * (ay - qy)
-        if abs(den) < 1e-9:
-            continue
-        x0, x1 = max(int(min(ax, bx, qx)), 0), min(int(max(ax, bx, qx)) + 1, s - 1)
-        y0, y1 = max(int(min(ay, by, qy)), 0), min(int(max(ay, by, qy)) + 1, s - 1)
-        for py in range(y0, y1 + 1):
-            for px in range(x0, x1 + 1):
-                l1 = ((by - qy) * (px - qx) + (qx - bx) * (py - qy)) / den
-                l2 = ((qy - ay) * (px - qx) + (ax - qx) * (py - qy)) / den
-                l3 = 1 - l1 - l2
-                if l1 < 0 or l2 < 0 or l3 < 0:
-                    continue
-                depth = l1 * az + l2 * bz + l3 * qz
-                if depth < zbuf[py][px]:
-                    zbuf[py][px] = depth
-                    color[py][px] = col
+        xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+        bounds = (max(int(min(xs)), 0), min(int(max(xs)) + 1, s - 1), max(int(min(ys)), 0), min(int(max(ys)) + 1, s - 1))
+        pm.fill_triangle(pts, bounds, zbuf, color, col)
     rows = []
     for y in range(size):
         row = bytearray(b"\x00")
