@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeContact.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -36,22 +37,11 @@ bool sortedErase(std::vector<uint64_t>& v, uint64_t key) {
 
 Vector3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
-// Exact overlap of one trigger with one object found by the broad phase: records every collider of
-// the object (a body may hold several) that the trigger really touches.
-struct OverlapProbe : btCollisionWorld::ContactResultCallback {
-    OverlapProbe(const BulletScene& s, const btCollisionObject* t, int slot, std::vector<uint64_t>& out)
-        : scene(s), trigger(t), triggerSlot(slot), pairs(out) {
-        m_collisionFilterGroup = -1;
-        m_collisionFilterMask = -1;
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
-        const bool firstIsTrigger = w0->getCollisionObject() == trigger;
-        const int other = firstIsTrigger ? scene.colliderAt(w1->getCollisionObject(), index1)
-                                         : scene.colliderAt(w0->getCollisionObject(), index0);
+// Records the colliders of one object found by the broad phase (a body may hold several) that a
+// trigger really touches.
+struct OverlapRecorder {
+    void add(int other) const {
         if (other >= 0 && other != triggerSlot && related(other)) pairs.push_back(pairKey(triggerSlot, other));
-        return 0;
     }
     // Colliders of one body or one object never report each other.
     bool related(int other) const {
@@ -61,10 +51,51 @@ struct OverlapProbe : btCollisionWorld::ContactResultCallback {
         return a->collider->gameObject() != b->collider->gameObject();
     }
     const BulletScene& scene;
-    const btCollisionObject* trigger;
     int triggerSlot;
     std::vector<uint64_t>& pairs;
 };
+
+// Bullet's exact contact test, for the pairs the closed forms leave open.
+struct OverlapProbe : btCollisionWorld::ContactResultCallback {
+    OverlapProbe(const btCollisionObject* t, const OverlapRecorder& r) : trigger(t), recorder(r) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = -1;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool firstIsTrigger = w0->getCollisionObject() == trigger;
+        recorder.add(firstIsTrigger ? recorder.scene.colliderAt(w1->getCollisionObject(), index1)
+                                    : recorder.scene.colliderAt(w0->getCollisionObject(), index0));
+        return 0;
+    }
+    const btCollisionObject* trigger;
+    const OverlapRecorder& recorder;
+};
+
+// The trigger against each shape of the other object in closed form; false when one of them is
+// unsure (nothing is recorded then, and Bullet's test decides the whole pair).
+bool closedFormOverlap(const btCollisionObject& trigger, const btCollisionObject& other, const OverlapRecorder& recorder,
+                       std::vector<int>& touched) {
+    const btCollisionShape& shape = *trigger.getCollisionShape();
+    const btCollisionShape& otherShape = *other.getCollisionShape();
+    touched.clear();
+    if (otherShape.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(otherShape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+            const btTransform child = other.getWorldTransform() * compound.getChildTransform(i);
+            const ShapeContact c = shapeContact(shape, trigger.getWorldTransform(), *compound.getChildShape(i), child);
+            if (c == ShapeContact::Unsure) return false;
+            if (c == ShapeContact::Touching) touched.push_back(i);
+        }
+    } else {
+        const ShapeContact c = shapeContact(shape, trigger.getWorldTransform(), otherShape, other.getWorldTransform());
+        if (c == ShapeContact::Unsure) return false;
+        if (c == ShapeContact::Touching) touched.push_back(-1);
+    }
+    for (int index : touched) recorder.add(recorder.scene.colliderAt(&other, index));
+    return true;
+}
 
 int layerOfObject(const BulletScene& scene, const btCollisionObject* o) {
     if (static_cast<BulletScene::ObjectKind>(o->getUserIndex2()) == BulletScene::ObjectKind::Body) {
@@ -123,7 +154,9 @@ void ContactReporter::collectOverlaps() {
                 if (os && os->trigger && other->getUserIndex() < slot) continue;
             }
             if (!scene_.matrix().collides(s->layer, layerOfObject(scene_, other))) continue;
-            OverlapProbe probe(scene_, ghost, slot, current_);
+            const OverlapRecorder recorder{scene_, slot, current_};
+            if (closedFormOverlap(*ghost, *other, recorder, touched_)) continue;
+            OverlapProbe probe(ghost, recorder);
             world.contactPairTest(ghost, other, probe);
         }
     }

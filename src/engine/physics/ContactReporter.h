@@ -1,7 +1,8 @@
 #pragma once
 // Trigger enter/exit and collision enter for a BulletScene (engine-internal).
 //
-// After each step every trigger's overlapping pairs are confirmed with an exact contact test and the
+// After each step every trigger's overlapping pairs are confirmed with an exact contact test (closed
+// forms where they decide, Bullet's contact test where they do not: ShapeContact.h) and the
 // set of (collider, collider) overlaps is compared with the previous step's: new pairs enter, missing
 // pairs exit. A collider that leaves the world (disabled, deactivated, destroyed) ends its overlaps at
 // once, so no overlap outlives either side and a later overlap is a fresh enter. Solid contacts are
@@ -91,6 +92,7 @@ private:
     std::vector<uint64_t> overlaps_;  // sorted: overlaps whose enter was delivered
     std::vector<uint64_t> current_;
     std::vector<uint64_t> scratch_;
+    std::vector<int> touched_;  // child shapes a trigger touches, per pair
     std::vector<Pending> exits_, enters_;
     std::vector<uint64_t> touching_;  // sorted: solid pairs touching in the previous step
     std::vector<Contact> contacts_;

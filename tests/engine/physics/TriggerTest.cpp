@@ -302,6 +302,28 @@ TEST_F(TriggerTest, TriggerBelowABodyMovesWithItAndReportsToTheBodysObject) {
     EXPECT_NEAR(blade->transform().position().x, shooter->transform().position().x, 1e-4f);
 }
 
+TEST_F(TriggerTest, ATriggerReportsOnlyTheShapesOfABodyItTouches) {
+    GameObject* crate = object("Crate", {0, 3, 0});
+    body(crate, 1, false);
+    GameObject* left = scene.createObject("Left", crate);
+    left->transform().setLocalPosition({-1, 0, 0});
+    sphere(left, 0.4f);
+    GameObject* right = scene.createObject("Right", crate);
+    right->transform().setLocalPosition({1, 0, 0});
+    box(right, Vector3(0.8f));
+    GameObject* probe = object("Probe", {1.9f, 3, 0});
+    sphere(probe, 0.7f, true);
+    Events* events = probe->addComponent<Events>();
+    run(2);
+    EXPECT_EQ(events->log, (std::vector<std::string>{"enter:Right"}));
+    probe->transform().setPosition({0, 3, 0});  // between the two, touching both
+    run(2);
+    EXPECT_EQ(events->log, (std::vector<std::string>{"enter:Right", "enter:Left"}));
+    probe->transform().setPosition({-1.9f, 3, 0});
+    run(2);
+    EXPECT_EQ(events->log, (std::vector<std::string>{"enter:Right", "enter:Left", "exit:Right"}));
+}
+
 TEST_F(TriggerTest, TwoTriggersReachingEachOtherBothReport) {
     GameObject* a = object("Deflector", {0, 1, 0}, "PlayerAttack");
     sphere(a, 0.5f, true);
