@@ -80,6 +80,7 @@ BulletScene::BulletScene(LayerMatrix& matrix) : matrix_(matrix) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<TriggerSkippingDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
+    setPredictsMotion(true);
     ghostCallback_ = std::make_unique<btGhostPairCallback>();
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback_.get());
     pairFilter_ = std::make_unique<ResponsivePairsOnly>();
@@ -87,6 +88,10 @@ BulletScene::BulletScene(LayerMatrix& matrix) : matrix_(matrix) {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(btVector3(0, -9.81f, 0));
+    // Pairs are dispatched, and the contacts of an island solved, in the order of the objects' ids
+    // instead of the order the broad phase's tree happens to find them in: how the tree is kept
+    // (its margins, when objects are re-filed) then changes no outcome.
+    world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     placeholder_ = std::make_unique<btSphereShape>(0.1f);
 }
 
@@ -105,6 +110,12 @@ Vector3 BulletScene::gravity() const { return toVec(world_->getGravity()); }
 
 void BulletScene::setSkipsInertPairs(bool skip) {
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(skip ? pairFilter_.get() : nullptr);
+}
+
+void BulletScene::setPredictsMotion(bool predict) {
+    // A moving object's volume in the tree reaches ahead by its own half size, so an object walking
+    // along is re-filed (and its neighbours looked up again) every few steps instead of every step.
+    static_cast<btDbvtBroadphase&>(*broadphase_).setVelocityPrediction(predict ? 1.0f : 0.0f);
 }
 
 int BulletScene::pairCount() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }

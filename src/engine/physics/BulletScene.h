@@ -97,6 +97,8 @@ public:
     Vector3 gravity() const;
     // Whether pairs of static and kinematic solids are left out of the broad phase (the default).
     void setSkipsInertPairs(bool skip);
+    // Whether the broad phase stretches the volumes of moving objects ahead of them (the default).
+    void setPredictsMotion(bool predict);
     int pairCount() const;
 
     const ColliderSlot* colliderSlot(int slot) const;

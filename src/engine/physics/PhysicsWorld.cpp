@@ -131,5 +131,6 @@ size_t PhysicsWorld::overlapCount() const { return reporter_->overlapCount(); }
 int PhysicsWorld::pairCount() const { return bullet_->pairCount(); }
 
 void PhysicsWorld::setSkipsInertPairs(bool skip) { bullet_->setSkipsInertPairs(skip); }
+void PhysicsWorld::setPredictsMotion(bool predict) { bullet_->setPredictsMotion(predict); }
 
 }  // namespace engine

@@ -67,6 +67,11 @@ public:
     // to pairs formed afterwards; it is there to compare the two).
     int pairCount() const;
     void setSkipsInertPairs(bool skip);
+    // Whether the broad phase stretches the volumes of moving objects ahead of them, so that they are
+    // re-filed in its tree only every few steps (the default). Pairs are dispatched and contacts
+    // solved in the order of the objects, whatever the tree's shape: the switch changes no outcome,
+    // only the work; it is there to compare the two.
+    void setPredictsMotion(bool predict);
     uint64_t stepCount() const { return steps_; }
 
     // Called by the components as they are enabled and disabled.
