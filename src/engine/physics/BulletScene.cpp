@@ -92,6 +92,7 @@ BulletScene::BulletScene(LayerMatrix& matrix) : matrix_(matrix) {
     // instead of the order the broad phase's tree happens to find them in: how the tree is kept
     // (its margins, when objects are re-filed) then changes no outcome.
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    world_->setForceUpdateAllAabbs(false);
     placeholder_ = std::make_unique<btSphereShape>(0.1f);
 }
 
@@ -272,7 +273,11 @@ void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
     s.object->setCollisionShape(s.btShape.get());
     s.object->setUserIndex(slot);
     s.object->setUserIndex2(static_cast<int>(ObjectKind::Collider));
-    s.object->setActivationState(DISABLE_DEACTIVATION);
+    // Bullet's pass over every object's volume before a step skips sleeping objects: these are put
+    // where they belong (volume included) by placeOwnObject whenever they move, and nothing in a step
+    // moves them. Being asleep changes nothing else for them: the pairs they are in are skipped by
+    // the narrow phase (triggers) or have an awake body on the other side (static solids).
+    s.object->forceActivationState(ISLAND_SLEEPING);
     const GameObject& o = *s.collider->gameObject();
     s.layer = o.layer();
     s.layerStamp = o.layerStamp();

@@ -302,6 +302,28 @@ TEST_F(TriggerTest, TriggerBelowABodyMovesWithItAndReportsToTheBodysObject) {
     EXPECT_NEAR(blade->transform().position().x, shooter->transform().position().x, 1e-4f);
 }
 
+// Volumes without a body are not looked at again by the step itself: moved by code, they must be met
+// where they now stand, also far from where they were.
+TEST_F(TriggerTest, StaticVolumesMovedByCodeAreMetWhereTheyNowStand) {
+    Events* gate = volume("Default");
+    GameObject* resting = object("Resting", {10, 1, 0});
+    body(resting, 1, false);
+    sphere(resting, 0.25f);
+    GameObject* shelf = object("Shelf", {-20, 2, 0});
+    box(shelf, {4, 1, 4});
+    GameObject* crate = object("Crate", {0, 6, 10});
+    body(crate);
+    box(crate, Vector3(1));
+    run(3);
+    EXPECT_EQ(gate->count("enter:Resting"), 0u);
+    gate->gameObject()->transform().setPosition({10, 1, 0});
+    shelf->transform().setPosition({0, 2, 10});
+    run(1);
+    EXPECT_EQ(gate->count("enter:Resting"), 1u) << "a trigger moved onto a body";
+    run(100);
+    EXPECT_NEAR(crate->transform().position().y, 3.0f, 0.03f) << "a shelf moved under a falling crate holds it";
+}
+
 TEST_F(TriggerTest, ATriggerReportsOnlyTheShapesOfABodyItTouches) {
     GameObject* crate = object("Crate", {0, 3, 0});
     body(crate, 1, false);
