@@ -49,6 +49,9 @@ public:
     bool softwareRenderer() const;
 
 private:
+    bool startVideo(std::string& error);
+    bool openWithContext(const Options& options, std::string& error);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
