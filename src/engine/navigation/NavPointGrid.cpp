@@ -1,8 +1,17 @@
 #include "engine/navigation/NavPointGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
+namespace {
+
+// The array of cells is used while it holds at most this many cells per point (and always up to
+// kDenseMinCells): clearing it then costs less than hashing every lookup.
+constexpr int64_t kDenseCellsPerPoint = 32;
+constexpr int64_t kDenseMinCells = 4096;
+
+}  // namespace
 
 std::pair<int32_t, int32_t> NavPointGrid::cellOf(const Vector2& p) const {
     return {static_cast<int32_t>(std::floor(p.x / cellSize_)), static_cast<int32_t>(std::floor(p.y / cellSize_))};
@@ -23,15 +32,54 @@ int NavPointGrid::find(int64_t key) const {
 void NavPointGrid::build(const std::vector<Vector2>& points, float cellSize) {
     cellSize_ = cellSize;
     const size_t n = points.size();
+    coords_.resize(n);
+    pointCells_.resize(n);
+    members_.resize(n);
+    int64_t minX = 0, maxX = -1, minZ = 0, maxZ = -1;
+    for (size_t i = 0; i < n; ++i) {
+        coords_[i] = cellOf(points[i]);
+        const int64_t x = coords_[i].first, z = coords_[i].second;
+        if (i == 0 || x < minX) minX = x;
+        if (i == 0 || x > maxX) maxX = x;
+        if (i == 0 || z < minZ) minZ = z;
+        if (i == 0 || z > maxZ) maxZ = z;
+    }
+    const int64_t columns = maxX - minX + 3, rows = maxZ - minZ + 3;
+    const int64_t limit = std::max(kDenseMinCells, kDenseCellsPerPoint * static_cast<int64_t>(n));
+    dense_ = n > 0 && columns <= limit && rows <= limit && columns * rows <= limit;
+    if (dense_) {
+        originX_ = minX - 1;
+        originZ_ = minZ - 1;
+        rows_ = rows;
+        cellStarts_.assign(static_cast<size_t>(columns * rows + 1), 0);
+        buildDense();
+    } else {
+        buildHashed();
+    }
+}
+
+void NavPointGrid::buildDense() {
+    const size_t n = coords_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto [cx, cz] = coords_[i];
+        const int cell = static_cast<int>((cx - originX_) * rows_ + (cz - originZ_));
+        pointCells_[i] = cell;
+        ++cellStarts_[static_cast<size_t>(cell) + 1];
+    }
+    for (size_t c = 1; c < cellStarts_.size(); ++c) cellStarts_[c] += cellStarts_[c - 1];
+    // Counting sort in index order: each cell's points ascending. cellFill_ walks each cell's start.
+    cellFill_.assign(cellStarts_.begin(), cellStarts_.end() - 1);
+    for (size_t i = 0; i < n; ++i) members_[static_cast<size_t>(cellFill_[static_cast<size_t>(pointCells_[i])]++)] = static_cast<int>(i);
+}
+
+void NavPointGrid::buildHashed() {
+    const size_t n = coords_.size();
     size_t slots = 16;
     while (slots < 2 * n) slots *= 2;
     slotKeys_.assign(slots, kNoKey);
     slotCells_.resize(slots);
-    pointCells_.resize(n);
-    coords_.resize(n);
     cellFill_.clear();
     for (size_t i = 0; i < n; ++i) {
-        coords_[i] = cellOf(points[i]);
         const auto [cx, cz] = coords_[i];
         const int64_t key = keyOf(cx, cz);
         size_t s = slotOf(key);
@@ -51,12 +99,34 @@ void NavPointGrid::build(const std::vector<Vector2>& points, float cellSize) {
         cellStarts_[c + 1] = cellStarts_[c] + cellFill_[c];
         cellFill_[c] = cellStarts_[c];
     }
-    members_.resize(n);
     for (size_t i = 0; i < n; ++i) members_[static_cast<size_t>(cellFill_[static_cast<size_t>(pointCells_[i])]++)] = static_cast<int>(i);
 }
 
 void NavPointGrid::neighbourPairs(std::vector<std::pair<int, int>>& pairs) const {
     pairs.clear();
+    if (dense_)
+        denseNeighbourPairs(pairs);
+    else
+        hashedNeighbourPairs(pairs);
+}
+
+void NavPointGrid::denseNeighbourPairs(std::vector<std::pair<int, int>>& pairs) const {
+    const int n = static_cast<int>(coords_.size());
+    const int* members = members_.data();
+    const int* starts = cellStarts_.data();
+    const int rows = static_cast<int>(rows_);
+    for (int a = 0; a < n; ++a) {
+        const int cell = pointCells_[static_cast<size_t>(a)];
+        for (int column = cell - rows; column <= cell + rows; column += rows) {
+            // The three cells of a column, in row order, lie one after another in the members.
+            const int* last = members + starts[column + 2];
+            for (const int* b = members + starts[column - 1]; b != last; ++b)
+                if (*b > a) pairs.emplace_back(a, *b);
+        }
+    }
+}
+
+void NavPointGrid::hashedNeighbourPairs(std::vector<std::pair<int, int>>& pairs) const {
     const int n = static_cast<int>(coords_.size());
     for (int a = 0; a < n; ++a) {
         const auto [cx, cz] = coords_[static_cast<size_t>(a)];

@@ -34,6 +34,7 @@ struct Case {
     const char* name;
     std::vector<Vector2> points;
     float cell;
+    bool dense;  // close enough for the array of cells; else the table of occupied cells
 };
 
 TEST(NavPointGridTest, PairsOfTouchingCellsComeInTheSeparationOrder) {
@@ -41,15 +42,23 @@ TEST(NavPointGridTest, PairsOfTouchingCellsComeInTheSeparationOrder) {
     std::vector<Vector2> scattered, crowded;
     for (int i = 0; i < 300; ++i) scattered.emplace_back(Random::range(-40.0f, 40.0f), Random::range(-40.0f, 40.0f));
     for (int i = 0; i < 300; ++i) crowded.emplace_back(Random::range(-3.0f, 3.0f), Random::range(-3.0f, 3.0f));
+    std::vector<Vector2> crowdAndStraggler = crowded;
+    crowdAndStraggler.insert(crowdAndStraggler.begin() + 150, Vector2(2000.0f, -0.5f));
+    std::vector<Vector2> tallStrip;
+    for (int i = 0; i < 40; ++i) tallStrip.emplace_back(Random::range(-1.0f, 1.0f), Random::range(-900.0f, 900.0f));
     const std::vector<Case> cases = {
-        {"two points", {{0.2f, 0.2f}, {0.9f, 0.1f}}, 1.0f},
-        {"apart by more than a cell", {{0.5f, 0.5f}, {2.5f, 0.5f}, {0.5f, -1.7f}}, 1.0f},
-        {"on and around the cell edges and zero", {{0, 0}, {-0.0001f, 0}, {1, 1}, {-1, -1}, {0.9999f, -0.9999f}, {2, 0}}, 1.0f},
-        {"one cell for all", {{0.1f, 0.1f}, {0.2f, 0.3f}, {0.3f, 0.2f}, {0.4f, 0.4f}}, 1.0f},
-        {"far from the origin", {{100000.5f, -99999.5f}, {100001.2f, -99999.1f}, {-100000.f, 5.f}}, 1.2f},
-        {"scattered", scattered, 1.0f},
-        {"crowded", crowded, 1.0f},
-        {"crowded, big cells", crowded, 2.6f},
+        {"two points", {{0.2f, 0.2f}, {0.9f, 0.1f}}, 1.0f, true},
+        {"apart by more than a cell", {{0.5f, 0.5f}, {2.5f, 0.5f}, {0.5f, -1.7f}}, 1.0f, true},
+        {"on and around the cell edges and zero", {{0, 0}, {-0.0001f, 0}, {1, 1}, {-1, -1}, {0.9999f, -0.9999f}, {2, 0}}, 1.0f, true},
+        {"one cell for all", {{0.1f, 0.1f}, {0.2f, 0.3f}, {0.3f, 0.2f}, {0.4f, 0.4f}}, 1.0f, true},
+        {"far from the origin", {{100000.5f, -99999.5f}, {100001.2f, -99999.1f}, {-100000.f, 5.f}}, 1.2f, false},
+        {"close together far from the origin", {{100000.5f, -99999.5f}, {100001.2f, -99999.1f}, {100000.1f, -99998.f}}, 1.2f, true},
+        {"scattered", scattered, 1.0f, true},
+        {"crowded", crowded, 1.0f, true},
+        {"crowded, big cells", crowded, 2.6f, true},
+        {"a crowd and one far away", crowdAndStraggler, 1.0f, false},
+        {"a long thin strip", tallStrip, 4.0f, true},
+        {"a long thin strip, small cells", tallStrip, 0.1f, false},
     };
     NavPointGrid grid;
     Pairs pairs;
@@ -58,6 +67,7 @@ TEST(NavPointGridTest, PairsOfTouchingCellsComeInTheSeparationOrder) {
         grid.build(c.points, c.cell);
         grid.neighbourPairs(pairs);
         EXPECT_EQ(pairs, reference(c.points, c.cell)) << c.name;
+        EXPECT_EQ(grid.dense(), c.dense) << c.name;
     }
     grid.build({}, 1.0f);
     grid.neighbourPairs(pairs);
