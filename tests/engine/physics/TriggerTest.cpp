@@ -324,6 +324,33 @@ TEST_F(TriggerTest, StaticVolumesMovedByCodeAreMetWhereTheyNowStand) {
     EXPECT_NEAR(crate->transform().position().y, 3.0f, 0.03f) << "a shelf moved under a falling crate holds it";
 }
 
+// A trigger riding on a body that creeps up to a box and back: the enter comes in the step the two
+// first overlap and the exit in the step they part, however little the trigger moved in between.
+TEST_F(TriggerTest, ACreepingTriggerEntersAndExitsInTheStepsTheOverlapBeginsAndEnds) {
+    GameObject* crate = object("Crate", {0, 1, 0});
+    box(crate, Vector3(1));
+    GameObject* walker = object("Walker", {-2, 1, 0});
+    body(walker, 1, false)->isKinematic = true;
+    GameObject* reach = scene.createObject("Reach", walker);
+    auto* heard = reach->addComponent<Events>();
+    sphere(reach, 0.5f, true);
+    const auto overlapsNow = [&] { return walker->transform().position().x > -1.0f; };  // sphere meets box
+    for (const float speed : {0.004f, -0.004f, 0.03f, -0.03f}) {
+        for (int i = 0; i < 400; ++i) {
+            const bool before = overlapsNow();
+            const size_t enters = heard->count("enter:Crate"), exits = heard->count("exit:Crate");
+            walker->transform().setPosition(walker->transform().position() + Vector3(speed, 0, 0));
+            run(1);
+            const bool after = overlapsNow();
+            ASSERT_EQ(heard->count("enter:Crate") - enters, !before && after ? 1u : 0u) << "speed " << speed << " step " << i;
+            ASSERT_EQ(heard->count("exit:Crate") - exits, before && !after ? 1u : 0u) << "speed " << speed << " step " << i;
+            if (speed > 0 ? walker->transform().position().x > -0.6f : walker->transform().position().x < -1.6f) break;
+        }
+    }
+    EXPECT_EQ(heard->count("enter:Crate"), 2u);
+    EXPECT_EQ(heard->count("exit:Crate"), 2u);
+}
+
 TEST_F(TriggerTest, ATriggerReportsOnlyTheShapesOfABodyItTouches) {
     GameObject* crate = object("Crate", {0, 3, 0});
     body(crate, 1, false);
