@@ -12,7 +12,6 @@ namespace {
 
 constexpr float kFriction = 0.6f;
 constexpr float kMinExtent = 0.001f;
-constexpr float kTriggerSlack = 0.25f;
 
 btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -285,33 +284,6 @@ void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
     placeOwnObject(s);
     world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
     s.inWorld = true;
-    fileVolume(s, true);
-}
-
-// A trigger's volume in the broad phase reaches a little beyond the trigger, and is filed again only
-// once the trigger leaves it: a trigger riding on a fighter moves every step, and the broad phase only
-// names candidates, each decided exactly by the overlap pass. A solid's volume is its own.
-void BulletScene::fileVolume(ColliderSlot& s, bool filedAnew) {
-    if (!s.trigger) {
-        world_->updateSingleAabb(s.object.get());
-        return;
-    }
-    btVector3 lo, hi;
-    s.object->getCollisionShape()->getAabb(s.object->getWorldTransform(), lo, hi);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    lo -= threshold;
-    hi += threshold;
-    if (!filedAnew && s.filedMin.x() <= lo.x() && s.filedMin.y() <= lo.y() && s.filedMin.z() <= lo.z() &&
-        hi.x() <= s.filedMax.x() && hi.y() <= s.filedMax.y() && hi.z() <= s.filedMax.z())
-        return;
-    if ((hi - lo).length2() >= btScalar(1e12)) {
-        world_->updateSingleAabb(s.object.get());  // Bullet reports and parks an object this large
-        return;
-    }
-    const btVector3 slack(kTriggerSlack, kTriggerSlack, kTriggerSlack);
-    s.filedMin = lo - slack;
-    s.filedMax = hi + slack;
-    broadphase_->setAabb(s.object->getBroadphaseHandle(), s.filedMin, s.filedMax, dispatcher_.get());
 }
 
 void BulletScene::placeOwnObject(ColliderSlot& s) {
@@ -320,7 +292,7 @@ void BulletScene::placeOwnObject(ColliderSlot& s) {
     if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
     s.object->setWorldTransform(pose);
     s.object->setInterpolationWorldTransform(pose);
-    if (s.inWorld) fileVolume(s, false);
+    if (s.inWorld) world_->updateSingleAabb(s.object.get());
     s.placedStamp = o.transform().worldStamp();
 }
 
@@ -361,7 +333,6 @@ void BulletScene::refreshCollider(int slot) {
         placeOwnObject(s);
         world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
         s.inWorld = true;
-        fileVolume(s, true);
     } else if (o.transform().worldStamp() != s.placedStamp) {
         placeOwnObject(s);
     }

@@ -47,8 +47,6 @@ public:
         std::unique_ptr<btCollisionShape> btShape;
         std::unique_ptr<btCollisionObject> object;
         bool inWorld = false;
-        btVector3 filedMin{0, 0, 0};  // the volume the broad phase holds (triggers)
-        btVector3 filedMax{0, 0, 0};
     };
 
     struct Member {
@@ -132,7 +130,6 @@ private:
     void buildOwnObject(ColliderSlot& s, int slot);
     void dropOwnObject(ColliderSlot& s);
     void placeOwnObject(ColliderSlot& s);
-    void fileVolume(ColliderSlot& s, bool filedAnew);
     void refreshBody(int slot);
     void rebuildBody(BodySlot& b, int slot);
     void applySettings(BodySlot& b);
