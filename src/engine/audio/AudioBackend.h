@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -61,6 +62,14 @@ private:
         double endsAt;
         float volume;
     };
+    // A clip's peak, measured at its first play: clips are immutable, and the same few are played
+    // over and over. The weak handle tells a clip from a later one at the same address.
+    struct KnownPeak {
+        std::weak_ptr<const AudioClip> clip;
+        float peak = 0;
+    };
+    float peakOf(const AudioClipPtr& clip);
+    std::unordered_map<const AudioClip*, KnownPeak> peaks_;
     std::vector<Record> records_;
     std::vector<Voice> voices_;
     double now_ = 0;

@@ -10,12 +10,21 @@ int RecordingAudioBackend::play(const AudioClipPtr& clip, float volume, bool loo
     if (!clip) return 0;
     const int id = nextVoice_++;
     if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
-    float peak = 0;
-    for (float v : clip->samples) peak = std::max(peak, std::abs(v));
-    records_.push_back(Record{clip->name, volume, loop, frame_, now_, id, false, clip->length(), peak});
+    records_.push_back(Record{clip->name, volume, loop, frame_, now_, id, false, clip->length(), peakOf(clip)});
     const double end = loop ? std::numeric_limits<double>::infinity() : now_ + clip->length();
     voices_.push_back(Voice{id, end, volume});
     return id;
+}
+
+float RecordingAudioBackend::peakOf(const AudioClipPtr& clip) {
+    KnownPeak& known = peaks_[clip.get()];
+    const bool same = !known.clip.owner_before(clip) && !clip.owner_before(known.clip);
+    if (!same || known.clip.expired()) {
+        float peak = 0;
+        for (float v : clip->samples) peak = std::max(peak, std::abs(v));
+        known = {clip, peak};
+    }
+    return known.peak;
 }
 
 void RecordingAudioBackend::stop(int voice) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -177,6 +179,31 @@ TEST_F(AudioSourceTest, InactiveSourcesPlayNothing) {
     fx->gameObject()->setActive(false);
     fx->playOneShot(SoundLibrary::find("hit"));
     EXPECT_EQ(recorder().countOf("hit"), 0u);
+}
+
+TEST(RecordingBackendTest, EachPlayRecordsThePeakOfTheClipPlayedEvenAtARecycledAddress) {
+    RecordingAudioBackend recorder;
+    auto clipOf = [](float level) {
+        auto* c = new AudioClip;  // its own allocation, apart from the shared count
+        c->name = "tone";
+        c->samples = {0.0f, -level, level * 0.5f, 0.0f};
+        return AudioClipPtr(c);
+    };
+    AudioClipPtr loud = clipOf(0.9f);
+    recorder.play(loud, 1, false);
+    recorder.play(loud, 1, false);
+    std::vector<const AudioClip*> seen{loud.get()};
+    // Freed clips leave their memory to the next ones of the same size: some land at an old address.
+    for (float level : {0.2f, 0.4f, 0.6f, 0.3f}) {
+        loud.reset();
+        loud = clipOf(level);
+        seen.push_back(loud.get());
+        recorder.play(loud, 1, false);
+    }
+    ASSERT_EQ(recorder.records().size(), 6u);
+    const std::vector<float> expected{0.9f, 0.9f, 0.2f, 0.4f, 0.6f, 0.3f};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(recorder.records()[i].peak, expected[i]) << "play " << i;
+    EXPECT_NE(std::find(seen.begin() + 1, seen.end(), seen[0]), seen.end()) << "no address was recycled: the test shows nothing";
 }
 
 TEST(MixerBackendTest, OverlappingClipsPlayOnTheDummyDevice) {
