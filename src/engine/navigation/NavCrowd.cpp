@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "engine/navigation/NavMeshData.h"
@@ -15,8 +16,13 @@ namespace {
 
 // A target that moved less than this keeps its path, which is stretched to the new point.
 constexpr float kAdjustDistance = 1.5f;
+// The length of every corridor DetourCrowd makes (dtCrowd::init).
+constexpr int kCorridorLength = 256;
 constexpr int kFilterAll = 0;
 constexpr int kFilterNoLinks = 1;
+
+// Exactly the same three floats, bit for bit (a cached result is only reused for the very same input).
+bool sameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
 
 float horizontalDistance(const float* a, const float* b) {
     const float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -196,6 +202,38 @@ bool NavCrowd::nearestOnMesh(const float* target, int filterType, unsigned int& 
     return found != 0;
 }
 
+bool NavCrowd::moveCorridorTarget(int index, const float* target, int filterType) {
+    dtPathCorridor& corridor = crowd_->getEditableAgent(index)->corridor;
+    const int count = corridor.getPathCount();
+    const dtPolyRef start = corridor.getPath()[count - 1];
+    const float* from = corridor.getTarget();
+    const SurfaceMove* move = nullptr;
+    for (const SurfaceMove& m : surfaceMoves_)
+        if (m.start == start && m.filterType == filterType && sameBits(m.from, from) && sameBits(m.to, target)) {
+            move = &m;
+            break;
+        }
+    if (!move) {
+        SurfaceMove& m = surfaceMoves_[nextSurfaceMove_];
+        nextSurfaceMove_ = (nextSurfaceMove_ + 1) % static_cast<int>(std::size(surfaceMoves_));
+        m.start = start;
+        m.filterType = filterType;
+        dtVcopy(m.from, from);
+        dtVcopy(m.to, target);
+        m.visitedCount = 0;
+        const dtStatus status = mesh_.query()->moveAlongSurface(start, from, target, crowd_->getFilter(filterType), m.result, m.visited,
+                                                                &m.visitedCount, static_cast<int>(std::size(m.visited)));
+        m.moved = dtStatusSucceed(status);
+        move = &m;
+    }
+    if (!move->moved) return false;
+    corridorPath_.resize(kCorridorLength);
+    std::copy(corridor.getPath(), corridor.getPath() + count, corridorPath_.begin());
+    const int merged = dtMergeCorridorEndMoved(corridorPath_.data(), count, kCorridorLength, move->visited, move->visitedCount);
+    corridor.setCorridor(move->result, corridorPath_.data(), merged);
+    return true;
+}
+
 bool NavCrowd::setTarget(int index, const Vector3& target) {
     if (!onMesh(index)) return false;
     const dtCrowdAgent* ag = crowd_->getAgent(index);
@@ -206,7 +244,6 @@ bool NavCrowd::setTarget(int index, const Vector3& target) {
         last.requested[2] == t[2])
         return true;
     last.valid = false;
-    const dtQueryFilter* filter = crowd_->getFilter(ag->params.queryFilterType);
     dtPolyRef ref = 0;
     float nearest[3];
     if (!nearestOnMesh(t, ag->params.queryFilterType, ref, nearest)) return false;
@@ -214,7 +251,7 @@ bool NavCrowd::setTarget(int index, const Vector3& target) {
     const bool close = ag->targetRef && horizontalDistance(nearest, ag->targetPos) < kAdjustDistance;
     if (close && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
         dtCrowdAgent* e = crowd_->getEditableAgent(index);
-        if (e->corridor.moveTargetPosition(nearest, mesh_.query(), filter) &&
+        if (moveCorridorTarget(index, nearest, ag->params.queryFilterType) &&
             horizontalDistance(e->corridor.getTarget(), nearest) < 0.05f) {
             dtVcopy(e->targetPos, e->corridor.getTarget());
             e->targetRef = e->corridor.getLastPoly();

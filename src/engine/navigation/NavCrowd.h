@@ -68,6 +68,20 @@ private:
     // findNearestPoly for a target, remembered for the last few targets: a crowd chasing one fighter
     // asks for the same point once per agent each frame.
     bool nearestOnMesh(const float* target, int filterType, unsigned int& ref, float* nearest);
+    // dtPathCorridor::moveTargetPosition, step for step, with the walk along the surface shared: a
+    // crowd chasing one fighter moves many corridors' ends from the same point to the same point.
+    bool moveCorridorTarget(int index, const float* target, int filterType);
+
+    struct SurfaceMove {
+        unsigned int start = 0;
+        float from[3] = {0, 0, 0};
+        float to[3] = {0, 0, 0};
+        int filterType = -1;
+        bool moved = false;
+        float result[3] = {0, 0, 0};
+        unsigned int visited[16] = {};
+        int visitedCount = 0;
+    };
 
     struct NearestQuery {
         float target[3] = {0, 0, 0};
@@ -86,6 +100,9 @@ private:
     NavMeshData& mesh_;
     NearestQuery nearest_[4];
     int nextNearest_ = 0;
+    SurfaceMove surfaceMoves_[4];
+    int nextSurfaceMove_ = 0;
+    std::vector<unsigned int> corridorPath_;
     std::vector<LastTarget> lastTargets_;
     dtCrowd* crowd_ = nullptr;
     int capacity_ = 0;
