@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/core/JobPool.h"
 #include "engine/navigation/NavMeshData.h"
 
 namespace engine {
@@ -19,6 +20,9 @@ constexpr float kAdjustDistance = 1.5f;
 // The length of every corridor DetourCrowd makes (dtCrowd::init).
 constexpr int kCorridorLength = 256;
 constexpr int kFilterAll = 0;
+// Fewer separated agents than this are moved onto the mesh by the caller alone.
+constexpr size_t kSlicedMovesFrom = 48;
+constexpr size_t kAgentsPerSlice = 24;
 constexpr int kFilterNoLinks = 1;
 
 // Exactly the same three floats, bit for bit (a cached result is only reused for the very same input).
@@ -135,7 +139,10 @@ bool NavCrowd::grow(int maxAgents) {
     return true;
 }
 
-NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
+NavCrowd::~NavCrowd() {
+    for (dtNavMeshQuery* q : sliceQueries_) dtFreeNavMeshQuery(q);
+    dtFreeCrowd(crowd_);
+}
 
 int NavCrowd::add(const Vector3& position, const NavAgentParams& params) {
     if (!crowd_) return -1;
@@ -325,13 +332,42 @@ void NavCrowd::separate() {
             pb -= push;
         }
     }
-    for (int k = 0; k < n; ++k) {
-        const Vector2& p = positions_[static_cast<size_t>(k)];
-        if (glm::length(p - start_[static_cast<size_t>(k)]) < 1e-4f) continue;
-        dtCrowdAgent* ag = crowd_->getEditableAgent(walking_[static_cast<size_t>(k)]);
+    moved_.clear();
+    for (int k = 0; k < n; ++k)
+        if (!(glm::length(positions_[static_cast<size_t>(k)] - start_[static_cast<size_t>(k)]) < 1e-4f)) moved_.push_back(k);
+    moveSeparatedOntoMesh();
+}
+
+void NavCrowd::moveSeparatedOntoMesh() {
+    JobPool& pool = pool_ ? *pool_ : JobPool::shared();
+    const size_t count = moved_.size();
+    slices_ = 1;
+    if (pool.workerCount() > 0 && count >= kSlicedMovesFrom)
+        slices_ = std::min(static_cast<size_t>(pool.workerCount()) + 1, count / kAgentsPerSlice);
+    // Slice 0 uses the mesh's own query; the others are made once and kept.
+    while (sliceQueries_.size() + 1 < slices_) {
+        dtNavMeshQuery* q = dtAllocNavMeshQuery();
+        if (!q || dtStatusFailed(q->init(mesh_.detourMesh(), 64))) {
+            dtFreeNavMeshQuery(q);
+            slices_ = sliceQueries_.size() + 1;
+            break;
+        }
+        sliceQueries_.push_back(q);
+    }
+    pool.forEach(slices_, [this](size_t slice) { moveSliceOntoMesh(slice); }, 2);
+}
+
+void NavCrowd::moveSliceOntoMesh(size_t slice) {
+    dtNavMeshQuery* query = slice == 0 ? mesh_.query() : sliceQueries_[slice - 1];
+    const size_t count = moved_.size();
+    const size_t end = count * (slice + 1) / slices_;
+    for (size_t i = count * slice / slices_; i < end; ++i) {
+        const size_t k = static_cast<size_t>(moved_[i]);
+        const Vector2& p = positions_[k];
+        dtCrowdAgent* ag = crowd_->getEditableAgent(walking_[k]);
         const float target[3] = {p.x, ag->npos[1], p.y};
         // Moving along the mesh surface keeps the push out of walls.
-        if (ag->corridor.movePosition(target, mesh_.query(), crowd_->getFilter(ag->params.queryFilterType)))
+        if (ag->corridor.movePosition(target, query, crowd_->getFilter(ag->params.queryFilterType)))
             dtVcopy(ag->npos, ag->corridor.getPos());
     }
 }

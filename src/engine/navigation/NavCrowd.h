@@ -9,9 +9,11 @@
 #include "engine/navigation/NavPointGrid.h"
 
 class dtCrowd;
+class dtNavMeshQuery;
 
 namespace engine {
 
+class JobPool;
 class NavMeshData;
 
 struct NavAgentParams {
@@ -58,11 +60,18 @@ public:
     int capacity() const { return capacity_; }
 
     static constexpr int kMaxCapacity = 8192;
+    // The pool that moves the separated agents back onto the mesh (JobPool::shared() unless set);
+    // the result is the same whatever its number of threads.
+    void setJobPool(JobPool& pool) { pool_ = &pool; }
 
 private:
     // DetourCrowd averages the pushes between neighbours, which lets a dense crowd heading for one
     // point squeeze agents into each other; a few rounds of pairwise pushes, kept on the mesh, undo it.
     void separate();
+    // Moves each separated agent along the mesh surface to its pushed position: agents apart in
+    // slices, each slice with a mesh query of its own (a query's search nodes are its state).
+    void moveSeparatedOntoMesh();
+    void moveSliceOntoMesh(size_t slice);
     bool init(int maxAgents);
     bool grow(int maxAgents);
     // findNearestPoly for a target, remembered for the last few targets: a crowd chasing one fighter
@@ -112,6 +121,10 @@ private:
     std::vector<float> radii_;
     NavPointGrid grid_;
     std::vector<std::pair<int, int>> pairs_;
+    std::vector<int> moved_;
+    std::vector<dtNavMeshQuery*> sliceQueries_;
+    size_t slices_ = 1;
+    JobPool* pool_ = nullptr;
 };
 
 }  // namespace engine

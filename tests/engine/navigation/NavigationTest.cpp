@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
+#include "engine/core/JobPool.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavCrowd.h"
 #include "engine/navigation/NavMesh.h"
@@ -251,6 +254,52 @@ TEST_F(NavigationTest, TheCrowdTakesTheRoomTheSceneReservesAndKeepsItThroughAReb
     for (size_t i = 0; i < walkers.size(); ++i) {
         EXPECT_TRUE(walkers[i]->hasPath()) << "walker " << i;
         EXPECT_LT(horizontal(walkers[i]->transform().position(), before[i]), 0.05f) << "walker " << i << " keeps its pace";
+    }
+}
+
+// The agents pushed apart are moved back onto the mesh in slices over the job pool: every agent's
+// path must come out the same, to the bit, whatever the number of threads.
+TEST(NavigationThreads, ACrowdPushedApartMovesTheSameToTheBitWhateverTheNumberOfThreads) {
+    auto chase = [](int workers) {
+        JobPool pool(workers);
+        Scene scene;
+        GameObject* stage = scene.createObject("Stage");
+        const std::vector<Box> walls = {{{0, 1.5f, -20.5f}, {42, 3, 1}}, {{0, 1.5f, 20.5f}, {42, 3, 1}},
+                                        {{-20.5f, 1.5f, 0}, {1, 3, 40}}, {{20.5f, 1.5f, 0}, {1, 3, 40}},
+                                        {{4, 1.5f, 2}, {8, 3, 1}}};
+        for (const Box& b : walls) {
+            GameObject* o = scene.createObject("Wall", stage);
+            o->transform().setPosition(b.center);
+            o->addComponent<BoxCollider>()->size = b.size;
+        }
+        NavMesh* mesh = scene.system<NavMeshSystem>().build(*stage);
+        mesh->reserveAgents(160);
+        mesh->crowd()->setJobPool(pool);
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < 160; ++i) {
+            GameObject* o = scene.createObject("Agent");
+            o->transform().setPosition({-18.0f + 2.5f * static_cast<float>(i % 15) + 0.5f, 0, -18.0f + 2.5f * static_cast<float>(i / 15)});
+            agents.push_back(o->addComponent<NavMeshAgent>());
+        }
+        std::vector<Vector3> track;
+        for (int f = 0; f < 360; ++f) {
+            const float t = static_cast<float>(f) / 60;
+            const Vector3 target(6 + 2 * std::cos(t), 0, 10 + 2 * std::sin(t));
+            for (NavMeshAgent* a : agents) a->setDestination(target);
+            scene.frame(1.0 / 60);
+            for (NavMeshAgent* a : agents) track.push_back(a->transform().position());
+        }
+        return track;
+    };
+    const std::vector<Vector3> alone = chase(0);
+    ASSERT_EQ(alone.size(), 160u * 360u);
+    for (int workers : {1, 3}) {
+        const std::vector<Vector3> shared = chase(workers);
+        ASSERT_EQ(shared.size(), alone.size());
+        size_t first = alone.size();
+        for (size_t i = 0; i < alone.size() && first == alone.size(); ++i)
+            if (std::memcmp(&alone[i], &shared[i], sizeof(Vector3)) != 0) first = i;
+        EXPECT_EQ(first, alone.size()) << workers << " workers: agent " << first % 160 << " differs at frame " << first / 160;
     }
 }
 
