@@ -65,13 +65,6 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
     return nullptr;
 }
 
-// Highest local stamp between an object and one of its ancestors (the ancestor excluded).
-uint64_t stampBelow(const GameObject* o, const GameObject* ancestor) {
-    uint64_t s = 0;
-    for (; o && o != ancestor; o = o->parent()) s = std::max(s, o->transform().localStamp());
-    return s;
-}
-
 int groupOf(int layer) { return static_cast<int>(1u << layer); }
 
 }  // namespace
@@ -231,25 +224,72 @@ void BulletScene::rehome() {
 
 // ---- colliders with their own Bullet object --------------------------------------------------------
 
-// World rotation and position in one walk up the parents, with the operations of Transform::rotation()
-// and Transform::position() in their order, so the pose is the same to the bit.
-btTransform BulletScene::objectPose(const GameObject& o) const {
-    const Transform& t = o.transform();
-    constexpr int kMaxDepth = 32;
-    const Transform* parents[kMaxDepth];
-    int depth = 0;
-    Vector3 position = t.localPosition();
-    for (const Transform* p = t.parent(); p; p = p->parent()) {
-        if (depth == kMaxDepth) return btTransform(toBt(t.rotation()), toBt(t.position()));
-        parents[depth++] = p;
-        position = p->localPosition() + p->localRotation() * (p->localScale() * position);
+// An object and its ancestors, the object first, gathered in one walk up the parents. The world stamp,
+// scale and pose come from the list with the operations of Transform::worldStamp(), lossyScale(),
+// rotation() and position() in their order, so each is the same to the bit.
+class BulletScene::Lineage {
+public:
+    explicit Lineage(const GameObject& o) {
+        for (const GameObject* p = &o; p; p = p->parent()) {
+            if (size_ == kMaxSize) {
+                tooDeep_ = true;
+                break;
+            }
+            at_[size_++] = p;
+        }
     }
-    if (depth == 0) return btTransform(toBt(t.localRotation()), toBt(position));
-    Quaternion rotation = parents[depth - 1]->localRotation();
-    for (int i = depth - 2; i >= 0; --i) rotation = rotation * parents[i]->localRotation();
-    rotation = rotation * t.localRotation();
-    return btTransform(toBt(rotation), toBt(position));
-}
+
+    uint64_t worldStamp() const {
+        if (tooDeep_) return self().worldStamp();
+        uint64_t s = 0;
+        for (int i = 0; i < size_; ++i) s = std::max(s, local(i).localStamp());
+        return s;
+    }
+
+    Vector3 lossyScale() const {
+        if (tooDeep_) return self().lossyScale();
+        Vector3 s = local(size_ - 1).localScale();
+        for (int i = size_ - 2; i >= 0; --i) s = s * local(i).localScale();
+        return s;
+    }
+
+    // Highest local stamp between the object and one of its ancestors (the ancestor excluded).
+    uint64_t stampBelow(const GameObject* ancestor) const {
+        uint64_t s = 0;
+        for (int i = 0; i < size_; ++i) {
+            if (at_[i] == ancestor) return s;
+            s = std::max(s, local(i).localStamp());
+        }
+        for (const GameObject* o = tooDeep_ ? at_[size_ - 1]->parent() : nullptr; o && o != ancestor; o = o->parent())
+            s = std::max(s, o->transform().localStamp());
+        return s;
+    }
+
+    btTransform pose() const {
+        const Transform& t = self();
+        if (tooDeep_) return btTransform(toBt(t.rotation()), toBt(t.position()));
+        Vector3 position = t.localPosition();
+        for (int i = 1; i < size_; ++i) {
+            const Transform& p = local(i);
+            position = p.localPosition() + p.localRotation() * (p.localScale() * position);
+        }
+        if (size_ == 1) return btTransform(toBt(t.localRotation()), toBt(position));
+        Quaternion rotation = local(size_ - 1).localRotation();
+        for (int i = size_ - 2; i >= 1; --i) rotation = rotation * local(i).localRotation();
+        rotation = rotation * t.localRotation();
+        return btTransform(toBt(rotation), toBt(position));
+    }
+
+private:
+    static constexpr int kMaxSize = 32;
+    const Transform& self() const { return at_[0]->transform(); }
+    const Transform& local(int i) const { return at_[i]->transform(); }
+    const GameObject* at_[kMaxSize];
+    int size_ = 0;
+    bool tooDeep_ = false;
+};
+
+btTransform BulletScene::objectPose(const GameObject& o) const { return Lineage(o).pose(); }
 
 void BulletScene::dropOwnObject(ColliderSlot& s) {
     if (s.object && s.inWorld) world_->removeCollisionObject(s.object.get());
@@ -281,26 +321,26 @@ void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
     const GameObject& o = *s.collider->gameObject();
     s.layer = o.layer();
     s.layerStamp = o.layerStamp();
-    placeOwnObject(s);
+    placeOwnObject(s, Lineage(o));
     world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
     s.inWorld = true;
 }
 
-void BulletScene::placeOwnObject(ColliderSlot& s) {
-    const GameObject& o = *s.collider->gameObject();
-    btTransform pose = objectPose(o);
+void BulletScene::placeOwnObject(ColliderSlot& s, const Lineage& line) {
+    btTransform pose = line.pose();
     if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
     s.object->setWorldTransform(pose);
     s.object->setInterpolationWorldTransform(pose);
     if (s.inWorld) world_->updateSingleAabb(s.object.get());
-    s.placedStamp = o.transform().worldStamp();
+    s.placedStamp = line.worldStamp();
 }
 
 void BulletScene::refreshCollider(int slot) {
     ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
     const Collider& c = *s.collider;
     const GameObject& o = *c.gameObject();
-    const ColliderShape shape = c.shape().scaled(o.transform().lossyScale());
+    const Lineage line(o);
+    const ColliderShape shape = c.shape().scaled(line.lossyScale());
     const bool member = !c.isTrigger && s.home >= 0;
     if (!s.built || c.isTrigger != s.trigger || member != s.member || !(shape == s.shape)) {
         if ((s.member || member) && s.home >= 0) bodies_[static_cast<size_t>(s.home)].dirty = true;
@@ -310,14 +350,14 @@ void BulletScene::refreshCollider(int slot) {
         s.built = true;
         if (member) {
             dropOwnObject(s);
-            s.localStamp = stampBelow(&o, bodies_[static_cast<size_t>(s.home)].body->gameObject());
+            s.localStamp = line.stampBelow(bodies_[static_cast<size_t>(s.home)].body->gameObject());
         } else {
             buildOwnObject(s, slot);
         }
         return;
     }
     if (s.member) {
-        const uint64_t stamp = stampBelow(&o, bodies_[static_cast<size_t>(s.home)].body->gameObject());
+        const uint64_t stamp = line.stampBelow(bodies_[static_cast<size_t>(s.home)].body->gameObject());
         if (stamp != s.localStamp) {
             s.localStamp = stamp;
             bodies_[static_cast<size_t>(s.home)].dirty = true;
@@ -330,11 +370,11 @@ void BulletScene::refreshCollider(int slot) {
         s.inWorld = false;
         s.layer = o.layer();
         s.layerStamp = o.layerStamp();
-        placeOwnObject(s);
+        placeOwnObject(s, line);
         world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
         s.inWorld = true;
-    } else if (o.transform().worldStamp() != s.placedStamp) {
-        placeOwnObject(s);
+    } else if (line.worldStamp() != s.placedStamp) {
+        placeOwnObject(s, line);
     }
 }
 
@@ -451,16 +491,15 @@ void BulletScene::applySettings(BodySlot& b) {
     }
 }
 
-void BulletScene::teleportBody(BodySlot& b) {
-    const GameObject& o = *b.body->gameObject();
-    const btTransform pose = objectPose(o) * b.offset;
+void BulletScene::teleportBody(BodySlot& b, const Lineage& line, uint64_t stamp) {
+    const btTransform pose = line.pose() * b.offset;
     if (b.kinematic) {
         b.motion->setWorldTransform(pose);
     } else {
         b.rb->setWorldTransform(pose);
         b.rb->setInterpolationWorldTransform(pose);
     }
-    b.syncedStamp = o.transform().worldStamp();
+    b.syncedStamp = stamp;
 }
 
 void BulletScene::refreshBody(int slot) {
@@ -472,7 +511,8 @@ void BulletScene::refreshBody(int slot) {
         rebuildBody(b, slot);
     } else {
         applySettings(b);
-        if (o.transform().worldStamp() != b.syncedStamp) teleportBody(b);
+        const Lineage line(o);
+        if (const uint64_t stamp = line.worldStamp(); stamp != b.syncedStamp) teleportBody(b, line, stamp);
         if (body.velocityDirty_) {
             b.rb->setLinearVelocity(toBt(body.velocity_));
             b.rb->setAngularVelocity(toBt(body.angularVelocity_));
@@ -525,7 +565,8 @@ void BulletScene::syncOut(float step) {
     // Triggers below bodies move with them: place them where the bodies ended up before the overlap pass.
     for (auto& s : colliders_) {
         if (!s.collider || !s.object || !s.inWorld) continue;
-        if (s.collider->gameObject()->transform().worldStamp() != s.placedStamp) placeOwnObject(s);
+        const Lineage line(*s.collider->gameObject());
+        if (line.worldStamp() != s.placedStamp) placeOwnObject(s, line);
     }
 }
 

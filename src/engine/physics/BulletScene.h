@@ -123,18 +123,19 @@ public:
     int activeColliderCount() const;
 
 private:
+    class Lineage;
     void rehome();
     int findHome(const Collider& c) const;
     void setHome(int slot, int home);
     void refreshCollider(int slot);
     void buildOwnObject(ColliderSlot& s, int slot);
     void dropOwnObject(ColliderSlot& s);
-    void placeOwnObject(ColliderSlot& s);
+    void placeOwnObject(ColliderSlot& s, const Lineage& line);
     void refreshBody(int slot);
     void rebuildBody(BodySlot& b, int slot);
     void applySettings(BodySlot& b);
     void removeFromWorld(BodySlot& b);
-    void teleportBody(BodySlot& b);
+    void teleportBody(BodySlot& b, const Lineage& line, uint64_t stamp);
     btTransform objectPose(const GameObject& o) const;
     int bodyLayer(const BodySlot& b) const;
 
