@@ -228,6 +228,29 @@ void main() {
 }
 )";
 
+// The average of a multisampled frame's samples: the resolve of glBlitFramebuffer, in a shader of
+// the renderer's own, which the driver keeps compiled between runs like the others.
+const char* const kResolveVertex = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char* const kResolveFragment = R"(#version 330 core
+uniform sampler2DMS uFrame;
+uniform int uSamples;
+uniform int uTopRow;  // the frame's rows run top first: its height - 1; otherwise -1
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    if (uTopRow >= 0) p.y = uTopRow - p.y;
+    vec4 sum = texelFetch(uFrame, p, 0);
+    for (int i = 1; i < uSamples; ++i) sum += texelFetch(uFrame, p, i);
+    fragColor = sum / float(uSamples);
+}
+)";
+
 GLuint compileStage(GLenum kind, const char* source, const char* name) {
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
@@ -297,9 +320,123 @@ void floatAttribute(GLuint index, int size, size_t stride, size_t offset, bool p
 
 void setVec3(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
 
+// The multisampled frame buffer that frames are drawn into before they are resolved into the
+// window's. A window made with samples of its own costs Mesa's software renderer two copying passes
+// compiled anew in every run (one when the context is made, one at the first swap), and reading such
+// a window back gives the first sample of each pixel, not the resolved picture the window shows.
+// Mesa keeps a window's rows top first and rasterises in that order; the frame buffer is drawn the
+// same way (clip space flipped), so that edges and samples fall where they fall in a window.
+class SampledTarget {
+public:
+    explicit SampledTarget(int samples) : asked_(samples) {}
+    ~SampledTarget() {
+        release();
+        if (resolve_.id) glDeleteProgram(resolve_.id);
+        if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    }
+
+    bool init() {
+        if (asked_ <= 1) return true;
+        if (!resolve_.build(kResolveVertex, kResolveFragment, "resolve")) return false;
+        frameAt_ = resolve_.at("uFrame");
+        samplesAt_ = resolve_.at("uSamples");
+        topRowAt_ = resolve_.at("uTopRow");
+        topFirst_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+        glGenVertexArrays(1, &emptyVao_);
+        return true;
+    }
+    // Makes the frame buffer for frames of this size, unless it has that size.
+    void prepare(int width, int height) {
+        if (asked_ > 1 && (width != width_ || height != height_)) build(width, height);
+    }
+    // Binds the frame buffer to draw a frame of this size into (the window's when there are no samples).
+    void bind(int width, int height) {
+        prepare(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        if (fbo_ && topFirst_) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
+    // Resolves the frame into the window's frame buffer, which stays bound.
+    void resolve() {
+        if (!fbo_) return;
+        if (topFirst_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width_, height_);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(resolve_.id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, color_);
+        glUniform1i(frameAt_, 0);
+        glUniform1i(samplesAt_, samples_);
+        glUniform1i(topRowAt_, topFirst_ ? height_ - 1 : -1);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    }
+    int samples() const { return fbo_ ? samples_ : 0; }
+
+private:
+    void build(int width, int height) {
+        release();
+        width_ = width;
+        height_ = height;
+        if (width <= 0 || height <= 0) return;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        for (int n = std::min(asked_, static_cast<int>(most)); n > 1; n /= 2)
+            // The 32-bit depth a window gets where the driver has it, so the picture stays the same.
+            for (GLenum depth : {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24})
+                if (tryBuild(n, depth)) {
+                    if (n != asked_ && samples_ == 0) logWarn("render: {} samples refused; using {}", asked_, n);
+                    samples_ = n;
+                    return;
+                }
+        logWarn("render: no multisampled frame buffer; frames are drawn without samples");
+        asked_ = 0;
+    }
+    bool tryBuild(int n, GLenum depthFormat) {
+        glGenTextures(1, &color_);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, color_);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, n, GL_RGBA8, width_, height_, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, depthFormat, width_, height_);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, color_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        const bool complete =
+            glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) release();
+        return complete;
+    }
+    void release() {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (color_) glDeleteTextures(1, &color_);
+        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        fbo_ = color_ = depth_ = 0;
+    }
+
+    int asked_;
+    int samples_ = 0;
+    int width_ = 0, height_ = 0;
+    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    Program resolve_;
+    GLint frameAt_ = -1, samplesAt_ = -1, topRowAt_ = -1;
+    bool topFirst_ = false;
+    GLuint emptyVao_ = 0;
+};
+
 }  // namespace
 
 struct GlRenderer::Impl {
+    explicit Impl(int samples) : target(samples) {}
+
+    SampledTarget target;
     Program mesh, shadow, particle, color, text, ui;
     GLuint meshVao[kMeshKinds] = {};
     GLuint meshVbo[kMeshKinds] = {};
@@ -314,7 +451,7 @@ struct GlRenderer::Impl {
         if (!mesh.build(kMeshVertex, kMeshFragment, "mesh") || !shadow.build(kMeshVertex, kShadowFragment, "shadow") ||
             !particle.build(kParticleVertex, kParticleFragment, "particle") ||
             !color.build(kColorVertex, kColorFragment, "trail") || !text.build(kTextVertex, kTextFragment, "text") ||
-            !ui.build(kUiVertex, kUiFragment, "ui"))
+            !ui.build(kUiVertex, kUiFragment, "ui") || !target.init())
             return false;
         instances.create();
         billboards.create();
@@ -564,26 +701,31 @@ struct GlRenderer::Impl {
     }
 };
 
-GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(samples)) {}
 
 GlRenderer::~GlRenderer() {
     if (impl_) impl_->release();
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::create() {
+std::unique_ptr<GlRenderer> GlRenderer::create(int samples) {
     if (epoxy_gl_version() < 33) {
         logError("render: OpenGL 3.3 is needed, the context offers {}.{}", epoxy_gl_version() / 10,
                  epoxy_gl_version() % 10);
         return nullptr;
     }
-    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    std::unique_ptr<GlRenderer> r(new GlRenderer(samples));
     if (!r->impl_->init()) return nullptr;
     logInfo("render: {} / {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return r;
 }
 
+void GlRenderer::prepareTarget(int width, int height) { impl_->target.prepare(width, height); }
+
+int GlRenderer::samples() const { return impl_->target.samples(); }
+
 void GlRenderer::draw(const RenderFrame& f, RenderStats& stats) {
+    impl_->target.bind(f.width, f.height);
     glViewport(0, 0, f.width, f.height);
     glClearColor(f.background.r, f.background.g, f.background.b, 1.0f);
     glDepthMask(GL_TRUE);
@@ -592,6 +734,7 @@ void GlRenderer::draw(const RenderFrame& f, RenderStats& stats) {
     if (f.hasCamera) impl_->drawWorld(f, stats);
     impl_->drawUi(f, stats);
     glBindVertexArray(0);
+    impl_->target.resolve();
 }
 
 void GlRenderer::finish() const { glFinish(); }

@@ -11,11 +11,17 @@ namespace engine {
 
 class GlRenderer : public GpuRenderer {
 public:
-    // Null (logged) when the context lacks what the renderer needs.
-    static std::unique_ptr<GlRenderer> create();
+    // Null (logged) when the context lacks what the renderer needs. With `samples` above 1 every
+    // frame is drawn multisampled into a frame buffer of the renderer's own and resolved into the
+    // window's (fewer samples when the driver has fewer; none when it has no such buffer).
+    static std::unique_ptr<GlRenderer> create(int samples = 0);
     ~GlRenderer() override;
 
     void draw(const RenderFrame& frame, RenderStats& stats) override;
+    // Makes the multisampled frame buffer for frames of this size ahead of the first one.
+    void prepareTarget(int width, int height);
+    // Samples per pixel of the frames drawn (0: none).
+    int samples() const;
     // Waits until the GPU has finished every command given so far (benchmarks).
     void finish() const;
     // Reads the frame just drawn (before the buffers are swapped) as RGBA rows, top row first.
@@ -24,7 +30,7 @@ public:
     struct Impl;
 
 private:
-    GlRenderer();
+    explicit GlRenderer(int samples);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -48,10 +48,15 @@ struct OpenedWindow {
     std::string error;  // empty when both are ready
 };
 
-OpenedWindow openWindowAndRenderer(const Window::Options& wo) {
+OpenedWindow openWindowAndRenderer(const Window::Options& wo, int samples) {
     OpenedWindow o;
     if (!o.window->open(wo, o.error)) return o;
-    o.gl = GlRenderer::create();
+    o.gl = GlRenderer::create(samples);
+    if (o.gl) {
+        int w, h;
+        o.window->drawableSize(w, h);
+        o.gl->prepareTarget(w, h);
+    }
     if (!o.gl) o.error = "the OpenGL renderer could not start (see the log)";
     return o;
 }
@@ -66,14 +71,14 @@ constexpr bool kWindowOnHelperThread = false;
 
 // Most of a window's start is the driver's: loading it, making the context (software GL compiles
 // code for it), compiling the shaders. The first scene loads meanwhile.
-OpenedWindow openWhileLoading(const Window::Options& wo, const Runner::SceneLoad& load, int& loadCode) {
-    if (!load) return openWindowAndRenderer(wo);
+OpenedWindow openWhileLoading(const Window::Options& wo, int samples, const Runner::SceneLoad& load, int& loadCode) {
+    if (!load) return openWindowAndRenderer(wo, samples);
     if (!kWindowOnHelperThread) {
         loadCode = load();
-        return loadCode != 0 ? OpenedWindow{} : openWindowAndRenderer(wo);
+        return loadCode != 0 ? OpenedWindow{} : openWindowAndRenderer(wo, samples);
     }
-    auto opening = std::async(std::launch::async, [wo] {
-        OpenedWindow o = openWindowAndRenderer(wo);
+    auto opening = std::async(std::launch::async, [wo, samples] {
+        OpenedWindow o = openWindowAndRenderer(wo, samples);
         o.window->releaseContext();
         return o;
     });
@@ -222,11 +227,13 @@ int runWindowed(Scene& scene, const RunOptions& options, const Runner::SceneLoad
     wo.width = options.width;
     wo.height = options.height;
     wo.vsync = options.screenshot.empty();
-    // The same picture in the live window as in screenshots.
-    wo.msaaSamples = Settings::getInt("msaa", 4);
+    // The renderer draws multisampled frames into a buffer of its own and resolves them into the
+    // window, so screenshots read the picture the window shows; the window needs no samples itself.
+    wo.msaaSamples = 0;
+    const int samples = Settings::getInt("msaa", 4);
     restoreWindowPlace(wo, options);
     int loadCode = 0;
-    OpenedWindow opened = openWhileLoading(wo, loadFirstScene, loadCode);
+    OpenedWindow opened = openWhileLoading(wo, samples, loadFirstScene, loadCode);
     if (loadCode != 0) return loadCode;
     if (!opened.error.empty()) {
         std::cerr << "error: " << opened.error << "\n";

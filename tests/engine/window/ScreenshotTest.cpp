@@ -4,7 +4,10 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/Settings.h"
 #include "engine/device/Runner.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Screen.h"
 #include "engine/window/WindowLoop.h"
@@ -72,3 +75,49 @@ TEST(ScreenshotTest, DemoSceneRendersAFullPictureWithLegibleKoreanAndEnglishText
 }
 
 }  // namespace
+
+namespace {
+
+// The grey levels of a white, unlit square turned 30 degrees on black, as a screenshot reads them.
+std::set<int> edgeLevels(int msaa) {
+    Screen::reset();
+    Settings::set("msaa", std::to_string(msaa));
+    Scene scene;
+    auto* camera = scene.createObject("Camera")->addComponent<Camera>();
+    camera->backgroundColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    GameObject* square = scene.createObject("Square");
+    square->transform().setPosition(Vector3(0.0f, 0.0f, 6.0f));
+    square->transform().setLocalScale(Vector3(2.0f, 2.0f, 0.1f));
+    square->transform().setLocalEulerAngles(Vector3(0.0f, 0.0f, 30.0f));
+    auto* r = square->addComponent<MeshRenderer>();
+    r->mesh = PrimitiveType::Box;
+    r->material.color = Color(1.0f);
+    r->material.unlit = true;
+    RunOptions options;
+    options.screenshot = std::string(KNOCKOUT_BINARY_DIR) + "/screenshots/edge-" + std::to_string(msaa) + ".png";
+    options.frames = 2;
+    const int code = runWindowed(scene, options);
+    Settings::set("msaa", "4");
+    std::set<int> levels;
+    if (code != 0) return levels;
+    const Png png = loadPng(options.screenshot);
+    for (int y = 0; y < png.h; ++y)
+        for (int x = 0; x < png.w; ++x) levels.insert(png.at(x, y)[0]);
+    return levels;
+}
+
+}  // namespace
+
+// A screenshot reads the picture the window shows: with 4 samples each edge pixel is the average of
+// its samples (quarter steps of grey), without samples only black and white.
+TEST(ScreenshotTest, EdgesAreTheAverageOfFourSamplesAndHardWithoutSamples) {
+    testing_support::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "no display and no Xvfb";
+    const std::set<int> sampled = edgeLevels(4);
+    if (sampled.empty()) GTEST_SKIP() << "no window or GL 3.3 context could be made";
+    std::set<int> between;
+    for (int level : sampled)
+        if (level > 8 && level < 247) between.insert(level);
+    EXPECT_EQ(between, (std::set<int>{64, 128, 191})) << "edge pixels cover 1, 2 or 3 of 4 samples";
+    EXPECT_EQ(edgeLevels(0), (std::set<int>{0, 255}));
+}
