@@ -67,6 +67,13 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
 
 int groupOf(int layer) { return static_cast<int>(1u << layer); }
 
+// Transform::worldStamp() without its calls up the parents.
+uint64_t worldStampOf(const GameObject& o) {
+    uint64_t s = 0;
+    for (const GameObject* p = &o; p; p = p->parent()) s = std::max(s, p->transform().localStamp());
+    return s;
+}
+
 }  // namespace
 
 BulletScene::BulletScene(LayerMatrix& matrix) : matrix_(matrix) {
@@ -565,8 +572,8 @@ void BulletScene::syncOut(float step) {
     // Triggers below bodies move with them: place them where the bodies ended up before the overlap pass.
     for (auto& s : colliders_) {
         if (!s.collider || !s.object || !s.inWorld) continue;
-        const Lineage line(*s.collider->gameObject());
-        if (line.worldStamp() != s.placedStamp) placeOwnObject(s, line);
+        const GameObject& o = *s.collider->gameObject();
+        if (worldStampOf(o) != s.placedStamp) placeOwnObject(s, Lineage(o));
     }
 }
 
