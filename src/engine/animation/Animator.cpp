@@ -138,6 +138,7 @@ void Animator::rebind() {
     slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const BoneSlot& s) { return !s.node; }),
                  slots_.end());
     for (BoneSlot& s : slots_) s.animatedMask = 0;
+    slotsAliveStamp_ = ~uint64_t{0};
     if (!bound_ || !gameObject()) return;
     bindings_.resize(bound_->states.size());
     // The states' clips name the same few bones over and over: each path is looked up once.
@@ -177,6 +178,7 @@ void Animator::rebind() {
     posesOwnObject_ = false;
     for (const BoneSlot& slot : slots_)
         if (slot.node.get() == gameObject() && slot.animatedMask) posesOwnObject_ = true;
+    armSlotsAlive();
     pendingEvents_.reserve(16);
 }
 
@@ -417,9 +419,17 @@ void Animator::evaluatePose() {
 void Animator::writePose() {
     if (!posePending_) return;
     posePending_ = false;
+    // While nothing has left this object's subtree since every node was last seen alive below it,
+    // none can have been destroyed, and asking each one (a read of its own memory per bone) is skipped.
+    const uint64_t subtree = gameObject()->subtreeStamp();
+    const bool allAlive = subtree == slotsAliveStamp_;
+    bool sawDead = false;
     for (size_t i = 0; i < slots_.size(); ++i) {
         BoneSlot& slot = slots_[i];
-        if (!slot.node) continue;
+        if (!allAlive && !slot.node) {
+            sawDead = true;
+            continue;
+        }
         // Channels no clip of the controller animates stay the game's to set.
         const uint8_t channels = slot.animatedMask;
         const PoseSample& p = poseFinal_[i];
@@ -428,6 +438,20 @@ void Animator::writePose() {
         if ((channels & kRotation) && t.localRotation() != p.rotation) t.setLocalRotation(p.rotation);
         if ((channels & kScale) && t.localScale() != p.scale) t.setLocalScale(p.scale);
     }
+    if (!allAlive && !sawDead) armSlotsAlive();
+}
+
+void Animator::armSlotsAlive() {
+    // A node moved out from below this object could die without this object hearing of it.
+    GameObject* self = gameObject();
+    for (const BoneSlot& slot : slots_) {
+        const GameObject* node = slot.node.get();
+        if (!node || (node != self && !node->isDescendantOf(self))) {
+            slotsAliveStamp_ = ~uint64_t{0};
+            return;
+        }
+    }
+    slotsAliveStamp_ = self->subtreeStamp();
 }
 
 void Animator::applyProperties() {

@@ -142,6 +142,7 @@ private:
     // runs on any thread.
     void evaluatePose();
     void writePose();
+    void armSlotsAlive();
     bool posePending() const { return posePending_; }
     // Drops a pending pose (the object is out of view).
     void skipPose() { posePending_ = false; }
@@ -179,6 +180,9 @@ private:
     bool posePending_ = false;
     bool posesOwnObject_ = false;
     uint64_t bindGeneration_ = 0;
+    // The object's subtreeStamp() when every slot's node was last seen alive: while it holds, the
+    // pose is written without asking each node (see writePose).
+    uint64_t slotsAliveStamp_ = ~uint64_t{0};
     uint64_t poseGeneration_ = 0;
     std::vector<const AnimationEvent*> pendingEvents_;
     std::vector<Receiver> receivers_;

@@ -17,6 +17,7 @@ void Component::setEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
     Scene* s = scene();
+    if (s) s->refreshCalls(*this);
     if (!s || !owner_->activeInHierarchy() || !awoken_) return;
     if (e)
         s->componentBecameActive(*this);

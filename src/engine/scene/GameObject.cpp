@@ -8,6 +8,9 @@
 #include "engine/scene/Scene.h"
 
 namespace engine {
+namespace {
+uint64_t subtreeStamps = 0;
+}
 
 GameObject::GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
 
@@ -89,6 +92,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     const Vector3 worldScale = transform_.lossyScale();
     const bool wasActive = activeInHierarchy_;
     if (parent_) {
+        parent_->subtreeLosesObject();
         auto& s = parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), this), s.end());
     }
@@ -120,8 +124,15 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     }
 }
 
+void GameObject::subtreeLosesObject() {
+    const uint64_t stamp = ++subtreeStamps;
+    for (GameObject* o = this; o; o = o->parent_) o->subtreeStamp_ = stamp;
+}
+
 void GameObject::refreshActiveInHierarchy() {
     activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (scene_)
+        for (auto& c : components_) scene_->refreshCalls(*c);
     for (GameObject* c : children_) c->refreshActiveInHierarchy();
 }
 

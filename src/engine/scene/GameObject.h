@@ -52,6 +52,9 @@ public:
     // Depth-first search of the whole subtree (excluding this object).
     GameObject* findDescendant(const std::string& name) const;
     bool isDescendantOf(const GameObject* ancestor) const;
+    // Changes whenever an object leaves this object's subtree (destroyed or moved under another
+    // parent): while it holds, everything found below this object earlier is still alive and below it.
+    uint64_t subtreeStamp() const { return subtreeStamp_; }
     int siblingIndex() const;
 
     Scene* scene() const { return scene_; }
@@ -81,6 +84,8 @@ private:
     friend class TemplateLoader;
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy();
+    // An object below this one is leaving: bumps the subtree stamps up to the root.
+    void subtreeLosesObject();
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
     Transform transform_;
@@ -95,6 +100,7 @@ private:
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     size_t sceneIndex_ = 0;
+    uint64_t subtreeStamp_ = 0;
 };
 
 }  // namespace engine

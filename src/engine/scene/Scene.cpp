@@ -231,6 +231,7 @@ void Scene::destroy(GameObject* object, float delay) {
 void Scene::destroy(Component* component) {
     if (!component || component->removed_ || !component->owner_ || component->owner_->scene_ != this) return;
     component->removed_ = true;
+    refreshCalls(*component);
     routines_.stopAll(component);
     componentsToRemove_.push_back(component);
 }
@@ -241,7 +242,10 @@ void Scene::markDestroy(GameObject* object) {
     collectSubtree(object, nodes);
     for (GameObject* n : nodes) {
         n->destroying_ = true;
-        for (auto& c : n->components_) routines_.stopAll(c.get());
+        for (auto& c : n->components_) {
+            routines_.stopAll(c.get());
+            refreshCalls(*c);
+        }
     }
     markedForDestroy_.push_back(object);
 }
@@ -274,6 +278,7 @@ void Scene::destroyNow(GameObject* root) {
     componentsToRemove_.erase(std::remove_if(componentsToRemove_.begin(), componentsToRemove_.end(), doomed),
                               componentsToRemove_.end());
     if (root->parent_) {
+        root->parent_->subtreeLosesObject();
         auto& s = root->parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());
         root->parent_ = nullptr;
@@ -338,7 +343,18 @@ void Scene::compactComponents() {
 void Scene::track(Component* c) {
     c->sceneIndex_ = components_.size();
     components_.push_back(c);
-    componentPhases_.push_back(c->type_ ? c->type_->phases : static_cast<unsigned char>(kAllPhases));
+    componentPhases_.push_back(callsOf(*c));
+}
+
+unsigned char Scene::callsOf(const Component& c) const {
+    const GameObject* o = c.owner_;
+    if (!c.started_ || !c.enabled_ || c.removed_ || !o || !o->activeInHierarchy_ || o->destroying_) return 0;
+    return c.type_ ? c.type_->phases : static_cast<unsigned char>(kAllPhases);
+}
+
+void Scene::refreshCalls(Component& c) {
+    if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c)
+        componentPhases_[c.sceneIndex_] = callsOf(c);
 }
 
 void Scene::untrack(Component* c) {
@@ -403,6 +419,7 @@ void Scene::runPendingStarts() {
         if (c->started_ || c->removed_ || !c->enabled_ || !c->owner_->activeInHierarchy_ || c->owner_->destroying_)
             continue;
         c->started_ = true;
+        refreshCalls(*c);
         c->start();
     }
 }

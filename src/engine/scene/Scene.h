@@ -116,6 +116,9 @@ private:
     void enableTree(GameObject* object);
     void componentBecameActive(Component& c);
     void componentBecameInactive(Component& c);
+    // Brings the component's slot in componentPhases_ up to date with its state and its object's.
+    void refreshCalls(Component& c);
+    unsigned char callsOf(const Component& c) const;
     void runPendingStarts();
     void runFixedSteps();
     void markDestroy(GameObject* object);
@@ -131,7 +134,12 @@ private:
     RoutineScheduler routines_{clock_};
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
-    // Per component (same index): the ComponentPhase bits its type overrides; 0 once it is gone.
+    // Per component (same index): the ComponentPhase bits its type overrides while it is started,
+    // enabled and on an active object that is not being destroyed; 0 otherwise and once it is gone.
+    // The frame loops read this byte first, so components that would not be called (switched-off
+    // trails, the widgets of hidden panels) are passed over without touching their memory. Every
+    // change that can make a component callable refreshes its slot (refreshCalls); the loops still
+    // check the component itself before calling it.
     std::vector<unsigned char> componentPhases_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> markedForDestroy_;

@@ -401,3 +401,33 @@ TEST_F(AnimatorFixture, OutOfViewTheBonesWaitWhileEventsAndRootMotionStayExact) 
     EXPECT_EQ(hidden->gameObject()->findChild("Arm")->transform().localRotation(),
               always->gameObject()->findChild("Arm")->transform().localRotation());
 }
+
+// The animator keeps its bones between frames without asking each one: bones destroyed or moved
+// away must count from the next frame.
+TEST_F(AnimatorFixture, BonesThatAreDestroyedOrMovedAwayCountFromTheNextFrame) {
+    Animator* a = makeModel();
+    GameObject* o = a->gameObject();
+    a->setBool("isMove", true);
+    run(0.5f, 60);
+    ASSERT_TRUE(a->currentStateIs("Base Layer.Run"));
+
+    // A bone destroyed while it is animated: the others go on.
+    GameObject* body = o->findChild("Body");
+    scene.destroy(body);
+    run(0.25f, 60);
+    a->setBool("isMove", false);
+    run(0.5f, 60);
+    Transform& arm = o->findChild("Arm")->transform();
+    EXPECT_GT(angleBetween(arm.localRotation(), Quaternion(1, 0, 0, 0)), 1.0f) << "the arm still follows Idle";
+
+    // A bone moved out from below the model is still the animator's, until it is destroyed.
+    GameObject* elsewhere = scene.createObject("Elsewhere");
+    GameObject* armObject = o->findChild("Arm");
+    armObject->setParent(elsewhere, false);
+    const Quaternion before = armObject->transform().localRotation();
+    run(0.25f, 60);
+    EXPECT_GT(angleBetween(armObject->transform().localRotation(), before), 1.0f) << "moved away, still posed";
+    scene.destroy(armObject);
+    run(0.5f, 60);
+    EXPECT_TRUE(a->currentStateIs("Base Layer.Idle")) << "the animator runs on without its bones";
+}
