@@ -7,9 +7,10 @@ namespace engine {
 namespace {
 
 // The array of cells is used while it holds at most this many cells per point (and always up to
-// kDenseMinCells): clearing it then costs less than hashing every lookup.
-constexpr int64_t kDenseCellsPerPoint = 32;
-constexpr int64_t kDenseMinCells = 4096;
+// kDenseMinCells): clearing it then costs less than hashing every lookup. Agents spread over a
+// whole stage (about 30 cells each) cost more through the array than through the table.
+constexpr int64_t kDenseCellsPerPoint = 8;
+constexpr int64_t kDenseMinCells = 1024;
 
 }  // namespace
 

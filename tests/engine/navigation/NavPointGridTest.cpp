@@ -53,11 +53,12 @@ TEST(NavPointGridTest, PairsOfTouchingCellsComeInTheSeparationOrder) {
         {"one cell for all", {{0.1f, 0.1f}, {0.2f, 0.3f}, {0.3f, 0.2f}, {0.4f, 0.4f}}, 1.0f, true},
         {"far from the origin", {{100000.5f, -99999.5f}, {100001.2f, -99999.1f}, {-100000.f, 5.f}}, 1.2f, false},
         {"close together far from the origin", {{100000.5f, -99999.5f}, {100001.2f, -99999.1f}, {100000.1f, -99998.f}}, 1.2f, true},
-        {"scattered", scattered, 1.0f, true},
+        {"scattered", scattered, 1.0f, false},
+        {"scattered, big cells", scattered, 4.0f, true},
         {"crowded", crowded, 1.0f, true},
         {"crowded, big cells", crowded, 2.6f, true},
         {"a crowd and one far away", crowdAndStraggler, 1.0f, false},
-        {"a long thin strip", tallStrip, 4.0f, true},
+        {"a long thin strip", tallStrip, 8.0f, true},
         {"a long thin strip, small cells", tallStrip, 0.1f, false},
     };
     NavPointGrid grid;
