@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/storage/Archive.h"
 #include "engine/storage/Paths.h"
 #include "feedback/GxCam.h"
@@ -297,7 +298,21 @@ bool GameManager::buildStage(int n) {
         return false;
     }
     curStage->init(this, n);
+    prepareNextStage(n);
     return true;
+}
+
+// The stage after this one is the one most likely played next: its navigation mesh is built ahead
+// on a worker, and taken when that stage is set up if its geometry is the template's.
+void GameManager::prepareNextStage(int n) {
+    if (PlayData::gameMode != PlayData::GameMode::Stage || editorTestStage() || n < 0 || n >= lastTemplateStage) return;
+    const int next = n + 1;
+    if (next >= static_cast<int>(stageName.size()) || stageName[static_cast<size_t>(next)].empty()) return;
+    std::string error;
+    std::unique_ptr<engine::Archive> archive = engine::Archive::open(getBundleName(next), error);
+    // A template that cannot be read is reported when its stage is built.
+    engine::GameObject* prototype = archive ? archive->loadCached(stageName[static_cast<size_t>(next)], error) : nullptr;
+    if (engine::NavMesh* mesh = prototype ? prototype->getComponent<engine::NavMesh>() : nullptr) mesh->prepare();
 }
 
 void GameManager::checkCollections(int n) {

@@ -79,6 +79,7 @@ private:
     void applyStoredSettings();
     void bindRewards();
     bool buildStage(int n);
+    void prepareNextStage(int n);
     engine::GameObject* loadTemplate(const std::string& archive, const std::string& name);
     engine::GameObject* loadStandIn(int n);
     engine::GameObject* editorTestStage();

@@ -23,11 +23,17 @@ bool NavMesh::build() {
     NavGeometry geometry;
     geometry.addStaticColliders(*gameObject(), groundFromBounds);
     std::string error;
-    data_ = NavMeshBuilder::build(geometry, settings, error);
+    data_ = NavMeshBuilder::buildShared(geometry, settings, error);
     if (data_) crowd_ = std::make_unique<NavCrowd>(*data_, startingCrowd());
     else logError("navmesh \"{}\" not built: {}; its agents are off the mesh", gameObject()->name, error);
     if (system) system->meshBuilt(*this);
     return data_ != nullptr;
+}
+
+void NavMesh::prepare() const {
+    NavGeometry geometry;
+    geometry.addStaticColliders(*gameObject(), groundFromBounds);
+    NavMeshBuilder::prepare(geometry, settings);
 }
 
 int NavMesh::startingCrowd() const {

@@ -34,6 +34,10 @@ public:
     // Builds (or rebuilds) now; false when the build failed (the mesh is then empty).
     bool build();
     void ensureBuilt();
+    // Starts building, on a worker thread, the mesh build() would make now from this object's
+    // colliders (a stage template not yet played asks ahead); a later build() of the same geometry
+    // takes it (NavMeshBuilder).
+    void prepare() const;
     bool built() const { return built_; }
     bool empty() const;
     int polygonCount() const;

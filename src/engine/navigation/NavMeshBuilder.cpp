@@ -1,9 +1,14 @@
 #include "engine/navigation/NavMeshBuilder.h"
 
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 #include <cmath>
+#include <cstring>
+#include <future>
+#include <list>
 #include <vector>
 
 namespace engine {
@@ -42,18 +47,129 @@ bool validSettings(const NavMeshSettings& s, std::string& error) {
     return true;
 }
 
+// A built tile as Detour data, with the bounds of its polygons; empty bytes and `error` when the
+// build failed. Made from its input alone (no shared state), so a worker thread may make it.
+struct Tile {
+    std::vector<unsigned char> bytes;
+    Vector3 min{0.0f}, max{0.0f};
+    std::string error;
+};
+
+Tile buildTile(const NavGeometry& geometry, const NavMeshSettings& s);
+
+std::unique_ptr<NavMeshData> meshOf(const Tile& tile, const NavMeshSettings& s, std::string& error) {
+    if (tile.bytes.empty()) {
+        error = tile.error;
+        return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.bytes.size()), DT_ALLOC_PERM));
+    if (!data) {
+        error = "out of memory for the mesh";
+        return nullptr;
+    }
+    std::memcpy(data, tile.bytes.data(), tile.bytes.size());
+    auto mesh = std::make_unique<NavMeshData>();
+    if (!mesh->adopt(data, static_cast<int>(tile.bytes.size()), s, tile.min, tile.max)) {
+        error = "Detour could not load the mesh";
+        return nullptr;
+    }
+    return mesh;
+}
+
+bool sameSettings(const NavMeshSettings& a, const NavMeshSettings& b) {
+    return a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight && a.agentMaxClimb == b.agentMaxClimb &&
+           a.agentMaxSlope == b.agentMaxSlope && a.cellSize == b.cellSize && a.cellHeight == b.cellHeight &&
+           a.minRegionSize == b.minRegionSize && a.partition == b.partition;
+}
+
+bool sameGeometry(const NavGeometry& a, const NavGeometry& b) {
+    if (a.vertices() != b.vertices() || a.triangles() != b.triangles() || a.volumes().size() != b.volumes().size())
+        return false;
+    for (size_t i = 0; i < a.volumes().size(); ++i) {
+        const NavGeometry::Volume& x = a.volumes()[i];
+        const NavGeometry::Volume& y = b.volumes()[i];
+        if (x.footprint != y.footprint || x.minY != y.minY || x.maxY != y.maxY) return false;
+    }
+    return true;
+}
+
+// The kept builds, most recently used first. Only the main thread touches the list; a worker only
+// fills the tile of its own entry, read through the future.
+class KeptBuilds {
+public:
+    static constexpr size_t kKept = 4;
+    struct Entry {
+        NavGeometry geometry;
+        NavMeshSettings settings;
+        std::shared_future<Tile> tile;
+    };
+    static KeptBuilds& instance() {
+        static KeptBuilds kept;
+        return kept;
+    }
+    Entry* find(const NavGeometry& g, const NavMeshSettings& s) {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (sameSettings(it->settings, s) && sameGeometry(it->geometry, g)) {
+                entries_.splice(entries_.begin(), entries_, it);
+                return &entries_.front();
+            }
+        return nullptr;
+    }
+    Entry& add(const NavGeometry& g, const NavMeshSettings& s, std::shared_future<Tile> tile) {
+        entries_.push_front(Entry{g, s, std::move(tile)});
+        while (entries_.size() > kKept) entries_.pop_back();
+        return entries_.front();
+    }
+    void clear() { entries_.clear(); }
+    NavMeshBuilder::Counts counts;
+
+private:
+    std::list<Entry> entries_;
+};
+
 }  // namespace
 
 std::unique_ptr<NavMeshData> NavMeshBuilder::build(const NavGeometry& geometry, const NavMeshSettings& s, std::string& error) {
-    if (!validSettings(s, error)) return nullptr;
+    return meshOf(buildTile(geometry, s), s, error);
+}
+
+std::unique_ptr<NavMeshData> NavMeshBuilder::buildShared(const NavGeometry& geometry, const NavMeshSettings& s,
+                                                         std::string& error) {
+    KeptBuilds& kept = KeptBuilds::instance();
+    if (KeptBuilds::Entry* e = kept.find(geometry, s)) {
+        ++kept.counts.reused;
+        return meshOf(e->tile.get(), s, error);
+    }
+    ++kept.counts.built;
+    std::promise<Tile> done;
+    done.set_value(buildTile(geometry, s));
+    return meshOf(kept.add(geometry, s, done.get_future().share()).tile.get(), s, error);
+}
+
+void NavMeshBuilder::prepare(const NavGeometry& geometry, const NavMeshSettings& s) {
+    KeptBuilds& kept = KeptBuilds::instance();
+    if (kept.find(geometry, s)) return;
+    kept.add(geometry, s, std::async(std::launch::async, [geometry, s] { return buildTile(geometry, s); }).share());
+}
+
+NavMeshBuilder::Counts NavMeshBuilder::counts() { return KeptBuilds::instance().counts; }
+
+void NavMeshBuilder::forget() { KeptBuilds::instance().clear(); }
+
+namespace {
+
+Tile buildTile(const NavGeometry& geometry, const NavMeshSettings& s) {
+    Tile tile;
+    std::string& error = tile.error;
+    if (!validSettings(s, error)) return tile;
     if (geometry.empty()) {
         error = "no walkable geometry";
-        return nullptr;
+        return tile;
     }
     QuietContext ctx;
     auto fail = [&](const char* step) {
         error = std::string(step) + (ctx.firstError.empty() ? "" : ": " + ctx.firstError);
-        return nullptr;
+        return tile;
     };
 
     const float* verts = geometry.vertices().data();
@@ -84,7 +200,7 @@ std::unique_ptr<NavMeshData> NavMeshBuilder::build(const NavGeometry& geometry, 
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long>(cfg.width) * cfg.height > 16l * 1024 * 1024) {
         error = "the stage is too large for the cell size";
-        return nullptr;
+        return tile;
     }
 
     Heightfield solid(rcAllocHeightfield());
@@ -130,11 +246,11 @@ std::unique_ptr<NavMeshData> NavMeshBuilder::build(const NavGeometry& geometry, 
         return fail("detail mesh");
     if (pmesh->npolys == 0) {
         error = "no walkable area is left once the agent radius is taken off";
-        return nullptr;
+        return tile;
     }
     if (pmesh->nverts >= 0xffff) {
         error = "too many vertices for one tile";
-        return nullptr;
+        return tile;
     }
     for (int i = 0; i < pmesh->npolys; ++i) {
         pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? NavWalk : 0;
@@ -166,14 +282,15 @@ std::unique_ptr<NavMeshData> NavMeshBuilder::build(const NavGeometry& geometry, 
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
         error = "Detour refused the polygon mesh";
-        return nullptr;
+        return tile;
     }
-    auto mesh = std::make_unique<NavMeshData>();
-    if (!mesh->adopt(data, size, s, {pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]}, {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]})) {
-        error = "Detour could not load the mesh";
-        return nullptr;
-    }
-    return mesh;
+    tile.bytes.assign(data, data + size);
+    dtFree(data);
+    tile.min = {pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]};
+    tile.max = {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]};
+    return tile;
 }
+
+}  // namespace
 
 }  // namespace engine

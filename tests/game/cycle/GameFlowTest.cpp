@@ -11,6 +11,8 @@
 #include "feedback/SoundManager.h"
 #include "feedback/VibManager.h"
 #include "engine/core/Settings.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshBuilder.h"
 #include "services/GxAnalytics.h"
 #include "stage/CoinDropManager.h"
 #include "ui/PanelControl.h"
@@ -212,6 +214,27 @@ TEST_F(CycleTest, EveryStageStartResetsTakenCoinsRestoresHealthAndPlacesThePlaye
     EXPECT_EQ(PlayData::takenCoin, 0);
     EXPECT_FLOAT_EQ(player().stats->curHP, player().stats->maxHP);
     EXPECT_EQ(player().curState, Character::State::Decision);
+}
+
+TEST_F(CycleTest, TheNextStagesMeshIsBuiltAheadAndTakenWhenThatStageIsSetUp) {
+    Paths::setArchiveDir(KNOCKOUT_BINARY_DIR "/data");  // the real stages, with their navigation meshes
+    NavMeshBuilder::forget();
+    createServices();
+    loadPlay();
+    step(3);
+    ASSERT_TRUE(stage());
+    const NavMeshBuilder::Counts first = NavMeshBuilder::counts();
+    gm().nextStage();
+    stepSeconds(3.5);
+    ASSERT_TRUE(stage());
+    EXPECT_EQ(gm().lastTemplateName(), "Stage2");
+    const NavMeshBuilder::Counts second = NavMeshBuilder::counts();
+    EXPECT_EQ(second.built, first.built) << "stage 2's mesh was not built again";
+    EXPECT_EQ(second.reused, first.reused + 1);
+    const auto* mesh = stage()->gameObject()->getComponent<engine::NavMesh>();
+    ASSERT_TRUE(mesh);
+    EXPECT_GT(mesh->polygonCount(), 0);
+    NavMeshBuilder::forget();
 }
 
 TEST_F(CycleTest, MissingOrBrokenArchiveLogsTwoLinesKeepsTheScreenBlackAndTheProgress) {
