@@ -303,6 +303,35 @@ TEST(NavigationThreads, ACrowdPushedApartMovesTheSameToTheBitWhateverTheNumberOf
     }
 }
 
+// Two agents' paths end on either side of a wall; both targets are then moved to one point a little
+// beyond the left end. From the left the end walks there; from the right the walk is blocked by
+// the wall, so that agent's path must be planned anew, round the wall.
+TEST_F(NavigationTest, PathEndsMovedToOnePointFromEitherSideOfAWallEachWalkFromTheirOwnEnd) {
+    NavMesh* mesh = arena(15, 15, {{{0, 1.5f, 0}, {0.2f, 3, 16}}});  // a thin wall along the middle, z in [-8, 8]
+    // Built for slim agents, so the two sides of the wall are less than a metre apart.
+    mesh->settings.agentRadius = 0.2f;
+    mesh->build();
+    NavCrowd& crowd = *mesh->crowd();
+    NavAgentParams params;
+    params.radius = 0.2f;
+    const int left = crowd.add({-4, 0, 0}, params), right = crowd.add({4, 0, 0}, params);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    ASSERT_TRUE(crowd.setTarget(left, {-0.5f, 0, 0}));
+    ASSERT_TRUE(crowd.setTarget(right, {0.5f, 0, 0}));
+    for (int i = 0; i < 5; ++i) crowd.update(kFrame);
+    const Vector3 meeting(-0.5f, 0, 0.3f);
+    ASSERT_TRUE(crowd.setTarget(left, meeting));
+    ASSERT_TRUE(crowd.setTarget(right, meeting));
+    for (int i = 0; i < 5; ++i) crowd.update(kFrame);
+    bool complete = false;
+    const float leftToGo = crowd.remainingDistance(left, complete);
+    EXPECT_TRUE(complete);
+    EXPECT_LT(leftToGo, 4.0f);
+    const float rightToGo = crowd.remainingDistance(right, complete);
+    EXPECT_GT(rightToGo, 8.0f) << "the right agent's path goes round the wall";
+}
+
 TEST_F(NavigationTest, HundredAgentsChasingAMovingTargetKeepApartAndOutOfTheWalls) {
     arena(20, 30, {{{-8, 1.5f, 0}, {10, 3, 1}}, {{10, 1.5f, 10}, {1, 3, 12}}});
     std::vector<NavMeshAgent*> agents;
