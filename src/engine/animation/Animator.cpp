@@ -133,7 +133,7 @@ void Animator::rebind() {
     posePending_ = false;
     posesOwnObject_ = false;
     bindings_.clear();
-    receiverScanCount_ = static_cast<size_t>(-1);
+    receiverScanStamp_ = ~uint64_t{0};
     receivers_.clear();
     slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const BoneSlot& s) { return !s.node; }),
                  slots_.end());
@@ -172,8 +172,6 @@ void Animator::rebind() {
             if (pb.track) b.properties.push_back(std::move(pb));
         }
     }
-    poseCurrent_.assign(slots_.size(), PoseSample{});
-    poseNext_.assign(slots_.size(), PoseSample{});
     poseFinal_.assign(slots_.size(), PoseSample{});
     posesOwnObject_ = false;
     for (const BoneSlot& slot : slots_)
@@ -395,17 +393,24 @@ void Animator::evaluatePose() {
     if (!posePending_) return;
     const bool fading = poseFades_;
     const float w = poseNextWeight_;
-    samplePose(poseCurrentPlay_, poseCurrent_);
-    if (fading) samplePose(poseNextPlay_, poseNext_);
+    // Scratch reused by every animator this thread evaluates: it stays in the cache, where buffers of
+    // each animator's own would be a fresh stretch of memory per animator.
+    thread_local std::vector<PoseSample> poseCurrent, poseNext;
+    poseCurrent.resize(slots_.size());
+    samplePose(poseCurrentPlay_, poseCurrent);
+    if (fading) {
+        poseNext.resize(slots_.size());
+        samplePose(poseNextPlay_, poseNext);
+    }
     for (size_t i = 0; i < slots_.size(); ++i) {
         const BoneSlot& slot = slots_[i];
-        const PoseSample& cur = poseCurrent_[i];
+        const PoseSample& cur = poseCurrent[i];
         PoseSample& out = poseFinal_[i];
         out.position = (cur.mask & kPosition) ? cur.position : slot.bindPosition;
         out.rotation = (cur.mask & kRotation) ? cur.rotation : slot.bindRotation;
         out.scale = (cur.mask & kScale) ? cur.scale : slot.bindScale;
         if (fading) {
-            const PoseSample& n = poseNext_[i];
+            const PoseSample& n = poseNext[i];
             const Vector3 npos = (n.mask & kPosition) ? n.position : slot.bindPosition;
             const Quaternion nrot = (n.mask & kRotation) ? n.rotation : slot.bindRotation;
             const Vector3 nscl = (n.mask & kScale) ? n.scale : slot.bindScale;
@@ -421,7 +426,7 @@ void Animator::writePose() {
     posePending_ = false;
     // While nothing has left this object's subtree since every node was last seen alive below it,
     // none can have been destroyed, and asking each one (a read of its own memory per bone) is skipped.
-    const uint64_t subtree = gameObject()->subtreeStamp();
+    const uint64_t subtree = gameObject()->structureStamp();
     const bool allAlive = subtree == slotsAliveStamp_;
     bool sawDead = false;
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -451,7 +456,7 @@ void Animator::armSlotsAlive() {
             return;
         }
     }
-    slotsAliveStamp_ = self->subtreeStamp();
+    slotsAliveStamp_ = self->structureStamp();
 }
 
 void Animator::applyProperties() {
@@ -488,16 +493,16 @@ void Animator::applyProperties() {
 }
 
 void Animator::refreshReceivers() {
-    bool stale = gameObject()->components().size() != receiverScanCount_;
-    for (const Receiver& r : receivers_)
-        if (!r.component || r.component->removed()) stale = true;
-    if (!stale) return;
+    // A component joins or leaves this object only with a new structure stamp; counting the
+    // components instead missed a removal followed by an addition.
+    const uint64_t structure = gameObject()->structureStamp();
+    if (structure == receiverScanStamp_) return;
+    receiverScanStamp_ = structure;
     receivers_.clear();
     for (const auto& c : gameObject()->components()) {
         if (c->removed()) continue;
         if (auto* r = dynamic_cast<RootMotionReceiver*>(c.get())) receivers_.push_back({Ref<Component>(c.get()), r});
     }
-    receiverScanCount_ = gameObject()->components().size();
 }
 
 void Animator::deliverRootMotion() {

@@ -169,8 +169,8 @@ private:
     std::shared_ptr<const AnimatorController> bound_;
     std::vector<BoneSlot> slots_;
     std::vector<StateBinding> bindings_;
-    std::vector<PoseSample> poseCurrent_;
-    std::vector<PoseSample> poseNext_;
+    // The blended pose waiting for writePose. The samples of the two states it is blended from are
+    // scratch of the thread that evaluates, shared by every animator (see evaluatePose).
     std::vector<PoseSample> poseFinal_;
     // The playing states a pending pose is sampled from, as they were right after the state machine moved.
     AnimatorPlayback::StatePlay poseCurrentPlay_;
@@ -180,13 +180,14 @@ private:
     bool posePending_ = false;
     bool posesOwnObject_ = false;
     uint64_t bindGeneration_ = 0;
-    // The object's subtreeStamp() when every slot's node was last seen alive: while it holds, the
+    // The object's structureStamp() when every slot's node was last seen alive: while it holds, the
     // pose is written without asking each node (see writePose).
     uint64_t slotsAliveStamp_ = ~uint64_t{0};
     uint64_t poseGeneration_ = 0;
     std::vector<const AnimationEvent*> pendingEvents_;
     std::vector<Receiver> receivers_;
-    size_t receiverScanCount_ = static_cast<size_t>(-1);
+    // The object's structureStamp() at the last look at the receivers: while it holds, none joined or left.
+    uint64_t receiverScanStamp_ = ~uint64_t{0};
     Vector3 lastRootMotion_{0.0f};
     AnimationSystem* system_ = nullptr;
     size_t systemIndex_ = 0;

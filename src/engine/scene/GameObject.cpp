@@ -9,10 +9,13 @@
 
 namespace engine {
 namespace {
-uint64_t subtreeStamps = 0;
+uint64_t nextStructureStamp() {
+    static uint64_t last = 0;
+    return ++last;
 }
+}  // namespace
 
-GameObject::GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
+GameObject::GameObject(std::string n) : structureStamp_(nextStructureStamp()), transform_(*this), name(std::move(n)) {}
 
 GameObject::~GameObject() {
     markDead();
@@ -38,7 +41,7 @@ const std::string& GameObject::layerName() const { return Layers::name(layer_); 
 
 GameObject* GameObject::root() {
     GameObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->transform_.parent_) o = o->transform_.parent_;
     return o;
 }
 
@@ -74,30 +77,33 @@ GameObject* GameObject::findDescendant(const std::string& n) const {
 }
 
 bool GameObject::isDescendantOf(const GameObject* ancestor) const {
-    for (const GameObject* p = parent_; p; p = p->parent_)
+    for (const GameObject* p = transform_.parent_; p; p = p->transform_.parent_)
         if (p == ancestor) return true;
     return false;
 }
 
 int GameObject::siblingIndex() const {
-    if (!parent_) return 0;
-    const auto& s = parent_->children_;
+    if (!transform_.parent_) return 0;
+    const auto& s = transform_.parent_->children_;
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
 void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
-    if (newParent == parent_ || newParent == this || (newParent && newParent->isDescendantOf(this))) return;
+    if (newParent == transform_.parent_ || newParent == this || (newParent && newParent->isDescendantOf(this))) return;
     const Vector3 worldPos = transform_.position();
     const Quaternion worldRot = transform_.rotation();
     const Vector3 worldScale = transform_.lossyScale();
     const bool wasActive = activeInHierarchy_;
-    if (parent_) {
-        parent_->subtreeLosesObject();
-        auto& s = parent_->children_;
+    if (transform_.parent_) {
+        transform_.parent_->structureChanged();
+        auto& s = transform_.parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), this), s.end());
     }
-    parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
+    transform_.parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(this);
+        newParent->structureChanged();
+    }
     if (worldPositionStays) {
         transform_.setPosition(worldPos);
         transform_.setRotation(worldRot);
@@ -112,7 +118,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
         transform_.setLocalPosition(transform_.localPosition());
     }
     if (scene_) {
-        const bool nowActive = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+        const bool nowActive = activeSelf_ && (!transform_.parent_ || transform_.parent_->activeInHierarchy_);
         if (nowActive != wasActive) {
             if (nowActive)
                 scene_->activateTree(this);
@@ -124,13 +130,13 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     }
 }
 
-void GameObject::subtreeLosesObject() {
-    const uint64_t stamp = ++subtreeStamps;
-    for (GameObject* o = this; o; o = o->parent_) o->subtreeStamp_ = stamp;
+void GameObject::structureChanged() {
+    const uint64_t stamp = nextStructureStamp();
+    for (GameObject* o = this; o; o = o->transform_.parent_) o->structureStamp_ = stamp;
 }
 
 void GameObject::refreshActiveInHierarchy() {
-    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    activeInHierarchy_ = activeSelf_ && (!transform_.parent_ || transform_.parent_->activeInHierarchy_);
     if (scene_)
         for (auto& c : components_) scene_->refreshCalls(*c);
     for (GameObject* c : children_) c->refreshActiveInHierarchy();
@@ -139,7 +145,7 @@ void GameObject::refreshActiveInHierarchy() {
 void GameObject::setActive(bool active) {
     if (active == activeSelf_) return;
     activeSelf_ = active;
-    const bool parentActive = !parent_ || parent_->activeInHierarchy_;
+    const bool parentActive = !transform_.parent_ || transform_.parent_->activeInHierarchy_;
     if (!scene_) {
         refreshActiveInHierarchy();
         return;
@@ -156,6 +162,7 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
     if (!c->type_) c->type_ = Registry::find(std::type_index(typeid(*c)));
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    structureChanged();
     if (scene_) scene_->attach(*raw);
 }
 

@@ -22,9 +22,6 @@ public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
-    std::string name;
-    std::string tag = "Untagged";
-
     int layer() const { return layer_; }
     void setLayer(int layer);
     // Unknown names log a warning and leave the layer unchanged.
@@ -41,7 +38,7 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
-    GameObject* parent() const { return parent_; }
+    GameObject* parent() const { return transform_.parent_; }
     GameObject* root();
     void setParent(GameObject* newParent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
@@ -52,9 +49,11 @@ public:
     // Depth-first search of the whole subtree (excluding this object).
     GameObject* findDescendant(const std::string& name) const;
     bool isDescendantOf(const GameObject* ancestor) const;
-    // Changes whenever an object leaves this object's subtree (destroyed or moved under another
-    // parent): while it holds, everything found below this object earlier is still alive and below it.
-    uint64_t subtreeStamp() const { return subtreeStamp_; }
+    // Changes whenever an object joins or leaves this object's subtree (created under it, moved,
+    // destroyed) or a component is added to or removed from one of its objects; unique to this
+    // object from its creation. While it holds, everything found below this object earlier is still
+    // alive, below it, and has the same components.
+    uint64_t structureStamp() const { return structureStamp_; }
     int siblingIndex() const;
 
     Scene* scene() const { return scene_; }
@@ -84,23 +83,28 @@ private:
     friend class TemplateLoader;
     void attachComponent(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy();
-    // An object below this one is leaving: bumps the subtree stamps up to the root.
-    void subtreeLosesObject();
+    // Something in this object's subtree changed shape: new structure stamps up to the root.
+    void structureChanged();
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
-    Transform transform_;
-    int layer_ = 0;
-    uint32_t layerStamp_ = 0;
+    // The members the frame's walks read come first: the flags, layer and stamps share the first
+    // cache line with the base, the transform (with the parent) fills the second one on its own.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool persistent_ = false;
+    int layer_ = 0;
+    uint32_t layerStamp_ = 0;
     Scene* scene_ = nullptr;
-    GameObject* parent_ = nullptr;
+    size_t sceneIndex_ = 0;
+    uint64_t structureStamp_;
+    Transform transform_;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    size_t sceneIndex_ = 0;
-    uint64_t subtreeStamp_ = 0;
+
+public:
+    std::string name;
+    std::string tag = "Untagged";
 };
 
 }  // namespace engine
@@ -161,7 +165,7 @@ template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool incl
 }
 
 template <class T> T* GameObject::getComponentInParent() const {
-    for (const GameObject* o = this; o; o = o->parent_)
+    for (const GameObject* o = this; o; o = o->transform_.parent_)
         if (T* t = o->getComponent<T>()) return t;
     return nullptr;
 }

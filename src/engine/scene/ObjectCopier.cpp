@@ -15,7 +15,7 @@ GameObject* ObjectCopier::cloneNode(const GameObject& src, GameObject* parent, N
     copy->transform_.setLocalPosition(src.transform_.localPosition());
     copy->transform_.setLocalRotation(src.transform_.localRotation());
     copy->transform_.setLocalScale(src.transform_.localScale());
-    copy->parent_ = parent;
+    copy->transform_.parent_ = parent;
     if (parent) parent->children_.push_back(copy);
     map.objects[&src] = copy;
     for (const auto& c : src.components_) {

@@ -39,8 +39,9 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent) {
     nodes.push_back(std::make_unique<GameObject>(name));
     GameObject* o = nodes.front().get();
     if (parent) {
-        o->parent_ = parent;
+        o->transform_.parent_ = parent;
         parent->children_.push_back(o);
+        parent->structureChanged();
     }
     o->refreshActiveInHierarchy();
     for (auto& n : nodes) {
@@ -52,6 +53,7 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent) {
 }
 
 void Scene::adopt(GameObject* root) {
+    if (root->parent()) root->parent()->structureChanged();
     std::vector<GameObject*> nodes;
     collectSubtree(root, nodes);
     for (GameObject* n : nodes) {
@@ -157,7 +159,7 @@ GameObject* Scene::instantiate(const GameObject& original, const Vector3& positi
     GameObject* root = ObjectCopier::copyInto(original, nodes, map);
     ObjectCopier::copyFieldsAndRemap(map);
     if (parent) {
-        root->parent_ = parent;
+        root->transform_.parent_ = parent;
         parent->children_.push_back(root);
     }
     root->transform_.setPosition(position);
@@ -176,7 +178,7 @@ GameObject* Scene::instantiate(const GameObject& original, GameObject* parent, b
     GameObject* root = ObjectCopier::copyInto(original, nodes, map);
     ObjectCopier::copyFieldsAndRemap(map);
     if (parent) {
-        root->parent_ = parent;
+        root->transform_.parent_ = parent;
         parent->children_.push_back(root);
         if (worldPositionStays) {
             root->transform_.setPosition(original.transform().position());
@@ -231,6 +233,7 @@ void Scene::destroy(GameObject* object, float delay) {
 void Scene::destroy(Component* component) {
     if (!component || component->removed_ || !component->owner_ || component->owner_->scene_ != this) return;
     component->removed_ = true;
+    component->owner_->structureChanged();
     refreshCalls(*component);
     routines_.stopAll(component);
     componentsToRemove_.push_back(component);
@@ -277,11 +280,11 @@ void Scene::destroyNow(GameObject* root) {
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), doomed), pendingStart_.end());
     componentsToRemove_.erase(std::remove_if(componentsToRemove_.begin(), componentsToRemove_.end(), doomed),
                               componentsToRemove_.end());
-    if (root->parent_) {
-        root->parent_->subtreeLosesObject();
-        auto& s = root->parent_->children_;
+    if (root->transform_.parent_) {
+        root->transform_.parent_->structureChanged();
+        auto& s = root->transform_.parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), root), s.end());
-        root->parent_ = nullptr;
+        root->transform_.parent_ = nullptr;
     }
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         GameObject* n = *it;
@@ -294,7 +297,7 @@ void Scene::destroyNow(GameObject* root) {
         }
         objects_.pop_back();
         doomed->children_.clear();
-        doomed->parent_ = nullptr;
+        doomed->transform_.parent_ = nullptr;
     }
 }
 
@@ -371,14 +374,14 @@ void Scene::dontDestroyOnLoad(GameObject* object) {
 
 bool Scene::isPersistent(const GameObject* object) const {
     const GameObject* o = object;
-    while (o->parent_) o = o->parent_;
+    while (o->transform_.parent_) o = o->transform_.parent_;
     return o->persistent_;
 }
 
 std::vector<GameObject*> Scene::roots() const {
     std::vector<GameObject*> out;
     for (const auto& o : objects_)
-        if (!o->parent_) out.push_back(o.get());
+        if (!o->transform_.parent_) out.push_back(o.get());
     return out;
 }
 
@@ -386,7 +389,7 @@ GameObject* Scene::find(const std::string& path) const {
     const size_t slash = path.find('/');
     const std::string first = path.substr(0, slash);
     for (const auto& o : objects_) {
-        if (o->parent_ || o->destroying_ || o->name != first) continue;
+        if (o->transform_.parent_ || o->destroying_ || o->name != first) continue;
         if (slash == std::string::npos) return o.get();
         if (GameObject* c = o->findChild(path.substr(slash + 1))) return c;
     }

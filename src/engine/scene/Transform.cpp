@@ -11,10 +11,7 @@ namespace {
 uint64_t globalStamp = 0;
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = owner_.parent();
-    return p ? &p->transform() : nullptr;
-}
+Transform* Transform::parent() const { return parent_ ? &parent_->transform() : nullptr; }
 
 void Transform::touch() { stamp_ = ++globalStamp; }
 

@@ -2,6 +2,9 @@
 // Placement of a GameObject: local position, rotation and scale relative to its parent, and the
 // world placement derived from the parent chain. Every change bumps a global stamp so that systems
 // mirroring transforms (physics, navigation) can see that code moved an object.
+//
+// A transform fills one cache line, its parent link included, so that walking up a chain (world
+// position, rotation, scale, stamp) reads one line per level.
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -10,7 +13,7 @@ namespace engine {
 
 class GameObject;
 
-class Transform {
+class alignas(64) Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
@@ -59,13 +62,19 @@ public:
     void setParent(Transform* parent, bool worldPositionStays = true);
 
 private:
+    friend class GameObject;
+    friend class Scene;
+    friend class ObjectCopier;
     void touch();
 
+    // The owner's parent object (GameObject::parent()), kept here beside the values read with it.
+    GameObject* parent_ = nullptr;
     GameObject& owner_;
-    Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localPosition_{0.0f};
     Vector3 localScale_{1.0f};
     uint64_t stamp_ = 0;
 };
+static_assert(sizeof(Transform) == 64, "a transform fills exactly one cache line");
 
 }  // namespace engine

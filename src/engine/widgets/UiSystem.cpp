@@ -33,91 +33,6 @@ Vector4 intersect(const Vector4& a, const Vector4& b) {
 
 bool inside(const Vector4& clip, Vector2 p) { return p.x >= clip.x && p.x <= clip.z && p.y >= clip.y && p.y <= clip.w; }
 
-// The parts of an object the layout pass reads, found in one walk over its components.
-struct LayoutParts {
-    RectTransform* rect = nullptr;
-    LayoutGroup* group = nullptr;  // the first one, enabled or not
-};
-
-LayoutParts layoutParts(const GameObject* o) {
-    LayoutParts parts;
-    for (const auto& c : o->components()) {
-        if (c->removed()) continue;
-        if (!parts.rect)
-            if (auto* rt = GameObject::componentAs<RectTransform>(c.get())) {
-                parts.rect = rt;
-                continue;
-            }
-        if (!parts.group) parts.group = GameObject::componentAs<LayoutGroup>(c.get());
-    }
-    return parts;
-}
-
-// Lays out the children of an active object. `area` is the rectangle the object itself was just laid
-// out in (its parentArea()), so its own rectangle needs no walk up the parents; null for a root.
-void layoutNode(GameObject* o, const LayoutParts& own, const UiRect* area) {
-    if (own.group && own.group->enabled()) own.group->arrange();
-    if (o->children().empty()) return;
-    // Laying out the children moves them but never resizes this object, so its rectangle holds for all.
-    const UiRect parent = !own.rect                            ? RectTransform::rectOf(o)
-                          : area && !own.rect->isCanvasRoot() ? own.rect->rectIn(*area)
-                                                              : own.rect->rect();
-    UiRect safe;
-    const UiRect* safeArea = nullptr;
-    if (own.rect && own.rect->isCanvasRoot())
-        if (const Canvas* canvas = o->getComponent<Canvas>()) {
-            safe = canvas->safeRect();
-            safeArea = &safe;
-        }
-    for (GameObject* c : o->children()) {
-        const LayoutParts parts = layoutParts(c);
-        UiRect childArea;
-        if (parts.rect) {
-            childArea = parts.rect->areaIn(parent, safeArea);
-            parts.rect->layoutIn(childArea);
-        }
-        if (c->activeInHierarchy()) layoutNode(c, parts, parts.rect ? &childArea : nullptr);
-    }
-}
-
-// What a raycast reads of one object, found in one walk over its components.
-struct RaycastParts {
-    CanvasGroup* group = nullptr;  // the first one
-    RectTransform* rect = nullptr;
-    bool mask = false;
-    Graphic* target = nullptr;  // the last enabled Graphic with raycastTarget: it is drawn on top
-};
-
-RaycastParts raycastParts(const GameObject* o) {
-    RaycastParts parts;
-    for (const auto& c : o->components()) {
-        if (c->removed()) continue;
-        Component* raw = c.get();
-        if (auto* g = GameObject::componentAs<Graphic>(raw)) {
-            if (g->enabled() && g->raycastTarget) parts.target = g;
-        } else if (!parts.rect && (parts.rect = GameObject::componentAs<RectTransform>(raw))) {
-        } else if (!parts.group && (parts.group = GameObject::componentAs<CanvasGroup>(raw))) {
-        } else if (!parts.mask) {
-            parts.mask = GameObject::componentAs<RectMask>(raw) != nullptr;
-        }
-    }
-    return parts;
-}
-
-void raycastNode(GameObject* o, Vector2 p, Vector4 clip, Graphic*& best) {
-    if (!o->activeInHierarchy()) return;
-    const RaycastParts parts = raycastParts(o);
-    if (CanvasGroup* g = parts.group; g && g->enabled() && (!g->blocksRaycasts || !g->interactable)) return;
-    RectTransform* rt = parts.rect;
-    if (rt && parts.mask) {
-        clip = intersect(clip, screenBounds(*rt));
-        if (!inside(clip, p)) return;
-    }
-    // Every graphic of one object shares its rectangle: the last one that takes events is on top.
-    if (parts.target && rt && inside(clip, p) && rt->containsWorldPoint(p)) best = parts.target;
-    for (GameObject* c : o->children()) raycastNode(c, p, clip, best);
-}
-
 void geometryNode(GameObject* o, const Matrix4& parentWorld, UiGeometry& geo) {
     if (!o->activeInHierarchy()) return;
     const float outerAlpha = geo.alpha;
@@ -177,11 +92,97 @@ const std::vector<Canvas*>& UiSystem::orderedCanvases() const {
     return out;
 }
 
+const UiSystem::CanvasTree& UiSystem::tree(GameObject* root) const {
+    CanvasTree* t = nullptr;
+    for (CanvasTree& k : trees_)
+        if (k.root == root) t = &k;
+    if (t && t->structure == root->structureStamp()) return *t;
+    if (!t) t = &trees_.emplace_back();
+    t->root = root;
+    t->structure = root->structureStamp();
+    t->entries.clear();
+    t->graphics.clear();
+    auto add = [t](auto& self, GameObject* o) -> void {
+        const uint32_t index = static_cast<uint32_t>(t->entries.size());
+        TreeEntry e;
+        e.object = o;
+        e.firstGraphic = static_cast<uint32_t>(t->graphics.size());
+        for (const auto& c : o->components()) {
+            if (c->removed()) continue;
+            Component* raw = c.get();
+            if (!e.layoutGroup) e.layoutGroup = GameObject::componentAs<LayoutGroup>(raw);
+            if (!e.canvas) e.canvas = GameObject::componentAs<Canvas>(raw);
+            // The raycast's reading of the components: a graphic is only a graphic.
+            if (auto* g = GameObject::componentAs<Graphic>(raw)) {
+                t->graphics.push_back(g);
+                continue;
+            }
+            if (!e.rect && (e.rect = GameObject::componentAs<RectTransform>(raw))) continue;
+            if (!e.canvasGroup && (e.canvasGroup = GameObject::componentAs<CanvasGroup>(raw))) continue;
+            if (!e.mask) e.mask = GameObject::componentAs<RectMask>(raw) != nullptr;
+        }
+        e.graphicCount = static_cast<uint32_t>(t->graphics.size()) - e.firstGraphic;
+        t->entries.push_back(e);
+        for (GameObject* c : o->children()) self(self, c);
+        t->entries[index].end = static_cast<uint32_t>(t->entries.size());
+    };
+    add(add, root);
+    return *t;
+}
+
+// Lays out the children of an active object. `area` is the rectangle the object itself was just laid
+// out in (its parentArea()), so its own rectangle needs no walk up the parents; null for a root.
+void UiSystem::layoutEntry(const CanvasTree& tree, uint32_t index, const UiRect* area) {
+    const TreeEntry& own = tree.entries[index];
+    if (own.layoutGroup && own.layoutGroup->enabled()) own.layoutGroup->arrange();
+    if (own.end == index + 1) return;
+    // Laying out the children moves them but never resizes this object, so its rectangle holds for all.
+    const UiRect parent = !own.rect                            ? RectTransform::rectOf(own.object)
+                          : area && !own.rect->isCanvasRoot() ? own.rect->rectIn(*area)
+                                                              : own.rect->rect();
+    UiRect safe;
+    const UiRect* safeArea = nullptr;
+    if (own.rect && own.rect->isCanvasRoot() && own.canvas) {
+        safe = own.canvas->safeRect();
+        safeArea = &safe;
+    }
+    for (uint32_t i = index + 1; i < own.end; i = tree.entries[i].end) {
+        const TreeEntry& child = tree.entries[i];
+        UiRect childArea;
+        if (child.rect) {
+            childArea = child.rect->areaIn(parent, safeArea);
+            child.rect->layoutIn(childArea);
+        }
+        if (child.object->activeInHierarchy()) layoutEntry(tree, i, child.rect ? &childArea : nullptr);
+    }
+}
+
+void UiSystem::raycastEntry(const CanvasTree& tree, uint32_t index, Vector2 p, Vector4 clip, Graphic*& best) const {
+    const TreeEntry& e = tree.entries[index];
+    if (!e.object->activeInHierarchy()) return;
+    if (CanvasGroup* g = e.canvasGroup; g && g->enabled() && (!g->blocksRaycasts || !g->interactable)) return;
+    RectTransform* rt = e.rect;
+    if (rt && e.mask) {
+        clip = intersect(clip, screenBounds(*rt));
+        if (!inside(clip, p)) return;
+    }
+    // Every graphic of one object shares its rectangle: the last one that takes events is on top.
+    Graphic* target = nullptr;
+    for (uint32_t k = 0; k < e.graphicCount; ++k)
+        if (Graphic* g = tree.graphics[e.firstGraphic + k]; g->enabled() && g->raycastTarget) target = g;
+    if (target && rt && inside(clip, p) && rt->containsWorldPoint(p)) best = target;
+    for (uint32_t i = index + 1; i < e.end; i = tree.entries[i].end) raycastEntry(tree, i, p, clip, best);
+}
+
 void UiSystem::layout() {
-    for (Canvas* c : orderedCanvases()) {
+    const auto& ordered = orderedCanvases();
+    // Trees of canvases that are no longer laid out are dropped (their roots may be gone).
+    std::erase_if(trees_, [&](const CanvasTree& t) {
+        return std::none_of(ordered.begin(), ordered.end(), [&](Canvas* c) { return c->gameObject() == t.root; });
+    });
+    for (Canvas* c : ordered) {
         c->refresh();
-        GameObject* root = c->gameObject();
-        layoutNode(root, layoutParts(root), nullptr);
+        layoutEntry(tree(c->gameObject()), 0, nullptr);
     }
 }
 
@@ -189,7 +190,7 @@ Graphic* UiSystem::raycast(Vector2 p) const {
     const auto& ordered = orderedCanvases();
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
         Graphic* best = nullptr;
-        raycastNode((*it)->gameObject(), p, Vector4(-1e9f, -1e9f, 1e9f, 1e9f), best);
+        raycastEntry(tree((*it)->gameObject()), 0, p, Vector4(-1e9f, -1e9f, 1e9f, 1e9f), best);
         if (best) return best;
     }
     return nullptr;

@@ -17,7 +17,12 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
 class Graphic;
+class GameObject;
+class LayoutGroup;
+class RectTransform;
+struct UiRect;
 class Button;
 class ScrollRect;
 
@@ -51,13 +56,38 @@ private:
         Vector2 start{0.0f};
         bool dragging = false;
     };
+    // One object of a canvas's tree, in depth-first order: the components the layout and the
+    // raycast read, and where its subtree ends.
+    struct TreeEntry {
+        GameObject* object = nullptr;
+        RectTransform* rect = nullptr;       // the first one
+        LayoutGroup* layoutGroup = nullptr;  // the first one, enabled or not
+        const Canvas* canvas = nullptr;      // the first one
+        CanvasGroup* canvasGroup = nullptr;  // the first one
+        bool mask = false;
+        uint32_t firstGraphic = 0, graphicCount = 0;  // its graphics, in component order
+        uint32_t end = 0;
+    };
+    // A canvas's tree as of its root's structure stamp: while the stamp holds, no object or
+    // component joined or left it, so the passes walk these arrays instead of every object's
+    // children and components (flags, fields and activity are still read from the objects).
+    struct CanvasTree {
+        GameObject* root = nullptr;
+        uint64_t structure = 0;
+        std::vector<TreeEntry> entries;
+        std::vector<Graphic*> graphics;
+    };
     void handleTouches();
     Pointer* pointer(int fingerId);
     void releasePointer(int fingerId);
+    const CanvasTree& tree(GameObject* root) const;
+    void layoutEntry(const CanvasTree& tree, uint32_t index, const UiRect* area);
+    void raycastEntry(const CanvasTree& tree, uint32_t index, Vector2 p, Vector4 clip, Graphic*& best) const;
 
     Scene& scene_;
     std::vector<Pointer> pointers_;
     mutable std::vector<Canvas*> ordered_;
+    mutable std::vector<CanvasTree> trees_;
 };
 
 // Static access for game code, the way the UI event system is asked about pointers.

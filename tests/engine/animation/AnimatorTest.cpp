@@ -431,3 +431,22 @@ TEST_F(AnimatorFixture, BonesThatAreDestroyedOrMovedAwayCountFromTheNextFrame) {
     run(0.5f, 60);
     EXPECT_TRUE(a->currentStateIs("Base Layer.Idle")) << "the animator runs on without its bones";
 }
+
+// A root-motion hook added after another was removed gets the motion: the receivers were once
+// looked up again only when the count of components changed, so a removal followed by an addition
+// went unnoticed and the new hook got nothing.
+TEST_F(AnimatorFixture, AHookAddedAfterAnotherWasRemovedGetsTheRootMotion) {
+    Animator* a = makeModel();
+    GameObject* o = a->gameObject();
+    a->setBool("isMove", true);
+    run(0.5f, 60);
+    ASSERT_TRUE(a->currentStateIs("Base Layer.Run"));
+    auto* hook = o->addComponent<MotionHook>();
+    run(0.25f, 60);
+    EXPECT_GE(hook->calls, 14) << "a hook added while the animator runs gets the root motion";
+    scene.destroy(hook);
+    scene.frame(1.0 / 60);
+    auto* second = o->addComponent<MotionHook>();
+    run(0.25f, 60);
+    EXPECT_GE(second->calls, 14) << "and so does the next one, once the first is gone";
+}

@@ -5,6 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/ScrollRect.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/UiSystem.h"
 #include "support/DemoScene.h"
@@ -161,6 +162,47 @@ TEST_F(UiLayout, ATouchReachesTheTopmostTargetAndSkipsWhatCannotTakeIt) {
     EXPECT_FALSE(EventSystem::isPointerOverGameObject(4)) << "the full-screen bar layer lets touches through";
     input.touchUp(4, Vector2(5, 5));
     step();
+}
+
+// The passes keep each canvas's tree between frames: objects and components that join, move or
+// leave it must count from the very next pass.
+TEST_F(UiLayout, WidgetsAndComponentsThatJoinMoveOrLeaveCountFromTheNextPass) {
+    Screen::setSafeInsets(SafeInsets{0, 0, 0, 0});
+    GameObject* left = widget(scene, canvas, "Left", {0, 0}, {0, 0}, {300, 600}, {0, 0});
+    GameObject* right = widget(scene, canvas, "Right", {1, 1}, {0, 0}, {300, 600}, {1, 1});
+    step();  // scale 1 without the notch
+
+    GameObject* late = widget(scene, left, "Late", {1, 1}, {0, 0}, {100, 100}, {1, 1});
+    step();
+    expectCorners(late, {200, 500, 300, 600}, "a widget made after the first pass is placed in its parent");
+
+    late->setParent(right, false);
+    step();
+    expectCorners(late, {620, 1180, 720, 1280}, "a moved widget follows its new parent");
+
+    Image* image = late->addComponent<Image>();
+    UiSystem& ui = scene.system<UiSystem>();
+    const Vector2 inLate(670, 1230);
+    EXPECT_EQ(ui.raycast(inLate), image) << "a graphic added between passes takes touches at once";
+
+    GameObject* listed = widget(scene, left, "Listed", {0, 1}, {0, 0}, {300, 100}, {0, 1});
+    GameObject* second = widget(scene, left, "Second", {0, 1}, {0, 0}, {300, 100}, {0, 1});
+    step();
+    expectCorners(second, {0, 500, 300, 600}, "before the list: both at the top");
+    auto* list = left->addComponent<LayoutGroup>();
+    list->spacing = Vector2(0, 20);
+    list->fitContent = false;
+    step();
+    expectCorners(listed, {0, 500, 300, 600}, "the first item of a list added between passes");
+    expectCorners(second, {0, 380, 300, 480}, "the second item below it");
+
+    scene.destroy(listed);
+    step();
+    expectCorners(second, {0, 500, 300, 600}, "the list closes up once an item is destroyed");
+
+    scene.destroy(late);
+    step();
+    EXPECT_EQ(ui.raycast(inLate), nullptr) << "a destroyed widget takes no touches";
 }
 
 }  // namespace
