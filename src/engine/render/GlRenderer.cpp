@@ -541,8 +541,11 @@ struct GlRenderer::Impl {
         if (glyphs.revision() != glyphRevision) {
             const bool first = glyphRevision == ~0ull;
             glyphRevision = glyphs.revision();
+            // Only rows that glyphs have reached (all of them for a new texture), each with the row
+            // below that bilinear sampling may touch: the atlas fills from the top, and the rest of
+            // the texture is never sampled.
             const int top = first ? 0 : std::max(0, glyphs.dirtyTop());
-            const int bottom = first ? GlyphAtlas::kSize : std::min(GlyphAtlas::kSize, glyphs.dirtyBottom());
+            const int bottom = std::min(GlyphAtlas::kSize, (first ? glyphs.usedBottom() : glyphs.dirtyBottom()) + 1);
             glBindTexture(GL_TEXTURE_2D, glyphTexture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             if (bottom > top)

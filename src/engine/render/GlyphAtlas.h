@@ -61,6 +61,8 @@ public:
     int dirtyTop() const { return dirtyTop_; }
     int dirtyBottom() const { return dirtyBottom_; }
     void markClean() { dirtyTop_ = kSize, dirtyBottom_ = 0; }
+    // Rows [0, usedBottom) hold glyphs; the rest is still empty.
+    int usedBottom() const { return shelfY_ + shelfH_; }
 
     // Fonts held open at once (one per style, size and outline in use).
     static constexpr size_t kMaxOpenFonts = 12;

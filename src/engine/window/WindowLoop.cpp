@@ -18,6 +18,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Prefs.h"
 #include "engine/widgets/UiSystem.h"
@@ -92,6 +93,11 @@ OpenedWindow openWhileLoading(const Window::Options& wo, int samples, const Runn
     } catch (...) {
         takeOver();  // the renderer's GL objects go while the context is current here
         throw;
+    }
+    // The atlases the first frame fills are made while the window is still opening.
+    if (loadCode == 0) {
+        GlyphAtlas::shared();
+        SpriteAtlas::shared();
     }
     return takeOver();
 }

@@ -121,3 +121,27 @@ TEST(ScreenshotTest, EdgesAreTheAverageOfFourSamplesAndHardWithoutSamples) {
     EXPECT_EQ(between, (std::set<int>{64, 128, 191})) << "edge pixels cover 1, 2 or 3 of 4 samples";
     EXPECT_EQ(edgeLevels(0), (std::set<int>{0, 255}));
 }
+
+// The glyph atlas outlives a window: a second window of the same run draws the glyphs the first one
+// put in the atlas as well as new ones.
+TEST(ScreenshotTest, ASecondWindowOfTheSameRunStillShowsItsText) {
+    testing_support::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "no display and no Xvfb";
+    for (int window = 0; window < 2; ++window) {
+        SCOPED_TRACE(window == 0 ? "first window" : "second window");
+        Screen::reset();
+        Scene scene;
+        testing_support::demoScene(scene);
+        RunOptions options;
+        options.screenshot = std::string(KNOCKOUT_BINARY_DIR) + "/screenshots/second-window.png";
+        options.frames = 3;
+        const int code = runWindowed(scene, options);
+        if (code == kExitNoWindow) GTEST_SKIP() << "no window or GL 3.3 context could be made";
+        ASSERT_EQ(code, 0);
+        const Png png = loadPng(options.screenshot);
+        GameObject* title = scene.find("Canvas/Upgrade/Title");
+        ASSERT_TRUE(title);
+        RectTransform* label = title->findChild("Label")->getComponent<RectTransform>();
+        EXPECT_GT(shareNear(png, *label, Color(1.0f), 0.12f), 0.04f) << "white ink of the title";
+    }
+}
