@@ -1,8 +1,6 @@
 // How the broad phase keeps its tree (how far a moving volume reaches ahead, when it is re-filed) is
 // not an outcome: pairs are dispatched and contacts solved in the order of the objects, so the same
 // scene played with and without the motion prediction hears the same events and moves to the bit.
-#include <map>
-
 #include "PhysicsFixture.h"
 
 using namespace physics_test;
@@ -12,40 +10,22 @@ using engine::Vector3;
 namespace {
 
 struct Outcome {
-    std::map<std::string, std::vector<std::string>> heard;  // object name -> its events in order
-    std::vector<Vector3> positions;                         // the dynamic bodies, step by step
+    Yard::Heard heard;
+    std::vector<Vector3> positions;  // the dynamic bodies, step by step
     std::vector<Quaternion> rotations;
 };
 
-// Kinematic walkers crossing a wall, a trigger and a pile of crates; crates dropped on each other and
+// The yard's walkers crossing a wall, a trigger and a pile of crates; crates dropped on each other and
 // thrown into the pile (islands of several contacts, solved in some order), and one walker handed to
 // the physics inside another.
 Outcome play(bool predictsMotion) {
     engine::Scene scene;
     auto& world = scene.system<engine::PhysicsWorld>();
     world.setPredictsMotion(predictsMotion);
-    Outcome out;
-    std::vector<Events*> listeners;
+    Yard yard(scene);
     std::vector<engine::GameObject*> dynamic;
-    auto object = [&](const std::string& name, const Vector3& at) {
-        engine::GameObject* o = scene.createObject(name);
-        o->transform().setPosition(at);
-        listeners.push_back(o->addComponent<Events>());
-        return o;
-    };
-    auto walker = [&](const std::string& name, const Vector3& at) {
-        engine::GameObject* o = object(name, at);
-        auto* b = o->addComponent<engine::Rigidbody>();
-        b->isKinematic = true;
-        b->constraints = engine::FreezeRotation;
-        auto* c = o->addComponent<engine::CapsuleCollider>();
-        c->radius = 0.4f;
-        c->height = 1.8f;
-        c->center = {0, 0.9f, 0};
-        return o;
-    };
     auto crate = [&](const std::string& name, const Vector3& at, const Vector3& velocity) {
-        engine::GameObject* o = object(name, at);
+        engine::GameObject* o = yard.object(name, at);
         o->transform().setRotation(glm::angleAxis(0.3f * static_cast<float>(dynamic.size()), Vector3(0, 1, 0)));
         auto* b = o->addComponent<engine::Rigidbody>();
         b->mass = 1;
@@ -53,34 +33,20 @@ Outcome play(bool predictsMotion) {
         b->setVelocity(velocity);
         dynamic.push_back(o);
     };
-    object("Wall", {3, 1.5f, 0})->addComponent<engine::BoxCollider>()->size = {1, 3, 6};
-    auto* gate = object("Gate", {0, 1, 2})->addComponent<engine::BoxCollider>();
-    gate->isTrigger = true;
-    gate->size = {2, 2, 1};
-    std::vector<engine::GameObject*> walkers = {walker("A", {-3, 0, 0}), walker("B", {-3, 0, 0.5f}), walker("C", {0, 0, -1})};
     for (int i = 0; i < 4; ++i) crate("Pile" + std::to_string(i), {0.1f * static_cast<float>(i), 0.3f + 0.65f * static_cast<float>(i), -3}, {});
     crate("Thrown", {0, 0.5f, -7}, {0, 1, 9});
     crate("Runner", {-1, 0.3f, -3.5f}, {4, 0, 0});
-    dynamic.push_back(walkers[0]);
+    dynamic.push_back(yard.walkers[0]);
 
-    const float step = scene.clock().fixedDeltaTime;
+    Outcome out;
     for (int i = 0; i < 150; ++i) {
-        // A and B walk east through the wall's side of the yard, C north through the pile and the gate.
-        for (engine::GameObject* w : {walkers[0], walkers[1]})
-            if (w->getComponent<engine::Rigidbody>()->isKinematic) w->transform().setPosition(w->transform().position() + Vector3(3 * step, 0, 0));
-        walkers[2]->transform().setPosition(walkers[2]->transform().position() + Vector3(0, 0, 2 * step));
-        if (i == 20) {
-            auto* handed = walkers[0]->getComponent<engine::Rigidbody>();
-            handed->isKinematic = false;
-            handed->setVelocity({8, 0, 0});
-        }
-        scene.frame(step);
+        yard.play(i);
         for (engine::GameObject* o : dynamic) {
             out.positions.push_back(o->transform().position());
             out.rotations.push_back(o->transform().rotation());
         }
     }
-    for (Events* e : listeners) out.heard[e->gameObject()->name] = e->log;
+    out.heard = yard.heard();
     return out;
 }
 
@@ -95,10 +61,7 @@ TEST(BroadphaseOrder, MotionPredictionChangesNoEventAndNoPathToTheBit) {
     EXPECT_EQ(firstDifference, plain.positions.size()) << "the paths part at sample " << firstDifference;
 
     // The scene did what it is for: a pile knocked about, walkers meeting crates, a trigger crossed.
-    const auto has = [&](const std::string& who, const std::string& what) {
-        const auto& log = plain.heard.at(who);
-        return std::find(log.begin(), log.end(), what) != log.end();
-    };
+    const auto has = [&](const std::string& who, const std::string& what) { return Yard::heardThat(plain.heard, who, what); };
     EXPECT_TRUE(has("Pile1", "hit:Pile0") && has("Pile2", "hit:Pile1")) << "crates rest on each other";
     EXPECT_TRUE(has("Thrown", "hit:Pile0") || has("Thrown", "hit:Pile1") || has("Thrown", "hit:Pile2"))
         << "the thrown crate reaches the pile";
