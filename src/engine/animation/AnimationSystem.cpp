@@ -10,6 +10,10 @@
 namespace engine {
 namespace {
 
+// Fewer skeletons than this are posed by the caller alone: each pose made on a worker is read back
+// on the caller's core, which cost more than the workers saved at 200 fighters and paid at 1000.
+constexpr size_t kPosesSharedFrom = 400;
+
 // A fighter-sized sphere around an animator's object: from its feet to well above its head.
 constexpr float kViewRadius = 2.0f;
 constexpr float kViewLift = 1.0f;
@@ -119,7 +123,8 @@ void AnimationSystem::onAnimate(Scene&, float dt) {
         posing_[kept++] = a;
     }
     posing_.resize(kept);
-    JobPool::shared().forEach(posing_.size(), [this](size_t i) { posing_[i]->evaluatePose(); });
+    JobPool& pool = pool_ ? *pool_ : JobPool::shared();
+    pool.forEach(posing_.size(), [this](size_t i) { posing_[i]->evaluatePose(); }, kPosesSharedFrom);
     for (Animator* a : posing_) a->writePose();
     animating_ = false;
     compact();

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Animator;
+class JobPool;
 
 class AnimationSystem : public SceneSystem {
 public:
@@ -22,12 +23,16 @@ public:
     void add(Animator* animator);
     void remove(Animator* animator);
     size_t animatorCount() const { return animators_.size() - holes_; }
+    // The pool that poses the skeletons (JobPool::shared() unless set); the poses are the same to
+    // the bit whatever its number of threads.
+    void setJobPool(JobPool& pool) { pool_ = &pool; }
 
 private:
     void compact();
     bool takeView();
     bool inView(const Animator& animator) const;
 
+    JobPool* pool_ = nullptr;
     std::vector<Animator*> animators_;
     std::vector<Animator*> posing_;
     Vector4 planes_[6];

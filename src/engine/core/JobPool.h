@@ -5,9 +5,9 @@
 // what belongs to them, so the results are the same whatever the number of threads.
 //
 // The shared pool's threads come from the setting "jobThreads", else the environment variable
-// KNOCKOUT_JOB_THREADS, read when it is first used; by default it has none and everything runs on the
-// caller: on a busy machine a worker taken off its core in the middle of an item holds the whole
-// frame up, which cost more than the pool saved at 200 fighters.
+// KNOCKOUT_JOB_THREADS, read when it is first used; by default it has one fewer than the machine's
+// cores, at most three. Callers hand work to them only in rounds big enough to pay for it (their
+// `serialBelow`): at 200 fighters moving results between cores cost more than the workers saved.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

@@ -20,8 +20,6 @@ constexpr float kAdjustDistance = 1.5f;
 // The length of every corridor DetourCrowd makes (dtCrowd::init).
 constexpr int kCorridorLength = 256;
 constexpr int kFilterAll = 0;
-// Fewer separated agents than this are moved onto the mesh by the caller alone.
-constexpr size_t kSlicedMovesFrom = 48;
 constexpr size_t kAgentsPerSlice = 24;
 constexpr int kFilterNoLinks = 1;
 
@@ -342,7 +340,7 @@ void NavCrowd::moveSeparatedOntoMesh() {
     JobPool& pool = pool_ ? *pool_ : JobPool::shared();
     const size_t count = moved_.size();
     slices_ = 1;
-    if (pool.workerCount() > 0 && count >= kSlicedMovesFrom)
+    if (pool.workerCount() > 0 && count >= slicedMovesFrom_)
         slices_ = std::min(static_cast<size_t>(pool.workerCount()) + 1, count / kAgentsPerSlice);
     // Slice 0 uses the mesh's own query; the others are made once and kept.
     while (sliceQueries_.size() + 1 < slices_) {

@@ -60,9 +60,15 @@ public:
     int capacity() const { return capacity_; }
 
     static constexpr int kMaxCapacity = 8192;
-    // The pool that moves the separated agents back onto the mesh (JobPool::shared() unless set);
-    // the result is the same whatever its number of threads.
-    void setJobPool(JobPool& pool) { pool_ = &pool; }
+    // The pool that moves the separated agents back onto the mesh (JobPool::shared() unless set),
+    // once at least `slicedFrom` agents moved; the result is the same whatever its number of threads.
+    void setJobPool(JobPool& pool, size_t slicedFrom = kSlicedMovesFrom) {
+        pool_ = &pool;
+        slicedMovesFrom_ = slicedFrom;
+    }
+    // Fewer separated agents than this are moved onto the mesh by the caller alone: below it, handing
+    // them to the workers and their results back cost more than the workers saved.
+    static constexpr size_t kSlicedMovesFrom = 400;
 
 private:
     // DetourCrowd averages the pushes between neighbours, which lets a dense crowd heading for one
@@ -125,6 +131,7 @@ private:
     std::vector<dtNavMeshQuery*> sliceQueries_;
     size_t slices_ = 1;
     JobPool* pool_ = nullptr;
+    size_t slicedMovesFrom_ = kSlicedMovesFrom;
 };
 
 }  // namespace engine

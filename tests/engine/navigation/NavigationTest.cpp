@@ -274,7 +274,7 @@ TEST(NavigationThreads, ACrowdPushedApartMovesTheSameToTheBitWhateverTheNumberOf
         }
         NavMesh* mesh = scene.system<NavMeshSystem>().build(*stage);
         mesh->reserveAgents(160);
-        mesh->crowd()->setJobPool(pool);
+        mesh->crowd()->setJobPool(pool, 48);
         std::vector<NavMeshAgent*> agents;
         for (int i = 0; i < 160; ++i) {
             GameObject* o = scene.createObject("Agent");
