@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -63,6 +64,14 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
             return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
     }
     return nullptr;
+}
+
+bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0; }
+
+// Equal to the bit (the fourth, unused lane of each row left out).
+bool samePose(const btTransform& a, const btTransform& b) {
+    return sameBits(a.getOrigin(), b.getOrigin()) && sameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           sameBits(a.getBasis()[1], b.getBasis()[1]) && sameBits(a.getBasis()[2], b.getBasis()[2]);
 }
 
 int groupOf(int layer) { return static_cast<int>(1u << layer); }
@@ -336,10 +345,13 @@ void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
 void BulletScene::placeOwnObject(ColliderSlot& s, const Lineage& line) {
     btTransform pose = line.pose();
     if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
+    s.placedStamp = line.worldStamp();
+    // Its stamp moved but not its pose (an ancestor written again with its own values): its volume
+    // in the broad phase is the one it has. Pairs are found as for an object that did not move.
+    if (s.inWorld && skipsUnchangedPoses_ && samePose(pose, s.object->getWorldTransform())) return;
     s.object->setWorldTransform(pose);
     s.object->setInterpolationWorldTransform(pose);
     if (s.inWorld) world_->updateSingleAabb(s.object.get());
-    s.placedStamp = line.worldStamp();
 }
 
 void BulletScene::refreshCollider(int slot) {
@@ -464,6 +476,7 @@ void BulletScene::rebuildBody(BodySlot& b, int slot) {
     b.inWorld = true;
     b.dirty = false;
     b.syncedStamp = o.transform().worldStamp();
+    b.writtenStamp = ~0ull;
 }
 
 void BulletScene::applySettings(BodySlot& b) {
@@ -555,16 +568,13 @@ void BulletScene::syncOut(float step) {
         Rigidbody& body = *b.body;
         Transform& t = body.gameObject()->transform();
         if (!b.kinematic) {
-            const btTransform pose = b.rb->getWorldTransform() * b.offset.inverse();
-            t.setPosition(toVec(pose.getOrigin()));
-            t.setRotation(toQuat(pose.getRotation()));
+            if (!restsWhereWritten(b, t)) writePose(b, t);
             btVector3 v = b.rb->getLinearVelocity();
             btVector3 w = b.rb->getAngularVelocity();
             if (body.drag > 0) v *= std::max(0.0f, 1.0f - body.drag * step);
             if (body.angularDrag > 0) w *= std::max(0.0f, 1.0f - body.angularDrag * step);
             b.rb->setLinearVelocity(v);
             b.rb->setAngularVelocity(w);
-            b.syncedStamp = t.worldStamp();
         }
         body.velocity_ = toVec(b.rb->getLinearVelocity());
         body.angularVelocity_ = toVec(b.rb->getAngularVelocity());
@@ -575,6 +585,22 @@ void BulletScene::syncOut(float step) {
         const GameObject& o = *s.collider->gameObject();
         if (worldStampOf(o) != s.placedStamp) placeOwnObject(s, Lineage(o));
     }
+}
+
+// A body that ended the step where it ended the previous one, its object untouched since it was
+// written from that pose: writing the same values again would leave the object as it is (the write
+// depends only on the pose and the parents) and only mark it moved.
+bool BulletScene::restsWhereWritten(const BodySlot& b, const Transform& t) const {
+    return skipsUnchangedPoses_ && t.worldStamp() == b.writtenStamp && samePose(b.rb->getWorldTransform(), b.writtenPose);
+}
+
+void BulletScene::writePose(BodySlot& b, Transform& t) {
+    b.writtenPose = b.rb->getWorldTransform();
+    const btTransform pose = b.writtenPose * b.offset.inverse();
+    t.setPosition(toVec(pose.getOrigin()));
+    t.setRotation(toQuat(pose.getRotation()));
+    b.syncedStamp = t.worldStamp();
+    b.writtenStamp = b.syncedStamp;
 }
 
 // ---- lookups and queries ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class GameObject;
+class Transform;
 
 class BulletScene {
 public:
@@ -75,6 +76,10 @@ public:
         int layer = 0;
         uint32_t layerStamp = 0;
         uint64_t syncedStamp = ~0ull;
+        // The Bullet pose the object was last written from after a step, and the object's world stamp
+        // right after that write (~0 before the first write).
+        btTransform writtenPose = btTransform::getIdentity();
+        uint64_t writtenStamp = ~0ull;
     };
 
     explicit BulletScene(LayerMatrix& matrix);
@@ -99,6 +104,9 @@ public:
     void setSkipsInertPairs(bool skip);
     // Whether the broad phase stretches the volumes of moving objects ahead of them (the default).
     void setPredictsMotion(bool predict);
+    // Whether a pose equal to the bit to the one in place is neither written again nor re-filed in the
+    // broad phase (the default).
+    void setSkipsUnchangedPoses(bool skip) { skipsUnchangedPoses_ = skip; }
     int pairCount() const;
 
     const ColliderSlot* colliderSlot(int slot) const;
@@ -136,6 +144,8 @@ private:
     void applySettings(BodySlot& b);
     void removeFromWorld(BodySlot& b);
     void teleportBody(BodySlot& b, const Lineage& line, uint64_t stamp);
+    bool restsWhereWritten(const BodySlot& b, const Transform& t) const;
+    void writePose(BodySlot& b, Transform& t);
     btTransform objectPose(const GameObject& o) const;
     int bodyLayer(const BodySlot& b) const;
 
@@ -154,6 +164,7 @@ private:
     std::vector<BodySlot> bodies_;
     std::vector<int> freeBodies_;
     bool homesDirty_ = false;
+    bool skipsUnchangedPoses_ = true;
 };
 
 }  // namespace engine

@@ -132,5 +132,6 @@ int PhysicsWorld::pairCount() const { return bullet_->pairCount(); }
 
 void PhysicsWorld::setSkipsInertPairs(bool skip) { bullet_->setSkipsInertPairs(skip); }
 void PhysicsWorld::setPredictsMotion(bool predict) { bullet_->setPredictsMotion(predict); }
+void PhysicsWorld::setSkipsUnchangedPoses(bool skip) { bullet_->setSkipsUnchangedPoses(skip); }
 
 }  // namespace engine

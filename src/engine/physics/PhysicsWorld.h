@@ -72,6 +72,11 @@ public:
     // solved in the order of the objects, whatever the tree's shape: the switch changes no outcome,
     // only the work; it is there to compare the two.
     void setPredictsMotion(bool predict);
+    // Whether a body that ends a step exactly where it was written after the previous one, and a trigger
+    // or static collider whose stamp moved but whose pose did not, are left as they are instead of
+    // being written and re-filed in the broad phase again (the default). Writing the same values
+    // changes no value, only the stamps: the switch changes no outcome; it is there to compare the two.
+    void setSkipsUnchangedPoses(bool skip);
     uint64_t stepCount() const { return steps_; }
 
     // Called by the components as they are enabled and disabled.
