@@ -30,23 +30,12 @@ Vector2 RectTransform::size() const { return parentSize() * (anchorMax - anchorM
 
 UiRect RectTransform::rect() const { return rectIn(parentArea()); }
 
-UiRect RectTransform::rectIn(const UiRect& area) const {
-    const Vector2 s = area.size() * (anchorMax - anchorMin) + sizeDelta;
-    return UiRect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
-}
-
 UiRect RectTransform::rectOf(const GameObject* object) {
     if (RectTransform* p = object ? object->getComponent<RectTransform>() : nullptr) return p->rect();
     return UiRect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
 Vector2 RectTransform::anchorReference() const { return anchorReferenceIn(parentArea()); }
-
-Vector2 RectTransform::anchorReferenceIn(const UiRect& parent) const {
-    const Vector2 lo = parent.min() + parent.size() * anchorMin;
-    const Vector2 hi = parent.min() + parent.size() * anchorMax;
-    return lo + (hi - lo) * pivot;
-}
 
 void RectTransform::sync() {
     if (!placed_ || canvasRoot_ || !gameObject()) return;

@@ -65,7 +65,10 @@ public:
     // The rectangle in the element's own space (the pivot at the origin).
     UiRect rect() const;
     // rect() when the area it is laid out in (parentArea()) is already known.
-    UiRect rectIn(const UiRect& area) const;
+    UiRect rectIn(const UiRect& area) const {
+        const Vector2 s = area.size() * (anchorMax - anchorMin) + sizeDelta;
+        return UiRect{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+    }
     // Corners in world space (screen pixels under a screen-space canvas): bottom left, top left,
     // top right, bottom right.
     std::array<Vector2, 4> worldCorners() const;
@@ -78,6 +81,11 @@ public:
     void layout();
     // layout() with the parent's rectangle already known (the same for every child of one parent).
     void layoutIn(const UiRect& parentRect);
+    // True when layoutIn(parentRect) would change nothing: the element stands where its anchors put
+    // it in that rectangle, and `localStamp` (its transform's) is still the one it wrote or took over.
+    bool placedIn(const UiRect& parentRect, uint64_t localStamp) const {
+        return placed_ && !canvasRoot_ && localStamp == writtenStamp_ && anchorReferenceIn(parentRect) == writtenReference_;
+    }
     // The rectangle of an object's RectTransform, or the screen for none.
     static UiRect rectOf(const GameObject* object);
     // The part of the parent's rectangle this element is laid out in: the parent's rectangle, or for
@@ -100,7 +108,11 @@ private:
     friend class Canvas;
     Vector2 parentSize() const;
     Vector2 anchorReference() const;
-    Vector2 anchorReferenceIn(const UiRect& parent) const;
+    Vector2 anchorReferenceIn(const UiRect& parent) const {
+        const Vector2 lo = parent.min() + parent.size() * anchorMin;
+        const Vector2 hi = parent.min() + parent.size() * anchorMax;
+        return lo + (hi - lo) * pivot;
+    }
     // Takes over a position written to the Transform directly.
     void sync();
     void write(Vector2 reference);

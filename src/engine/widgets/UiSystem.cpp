@@ -151,7 +151,8 @@ void UiSystem::layoutEntry(const CanvasTree& tree, uint32_t index, const UiRect*
         UiRect childArea;
         if (child.rect) {
             childArea = child.rect->areaIn(parent, safeArea);
-            child.rect->layoutIn(childArea);
+            // Most elements stand still from frame to frame: only those that would move are placed.
+            if (!child.rect->placedIn(childArea, child.object->transform().localStamp())) child.rect->layoutIn(childArea);
         }
         if (child.object->activeInHierarchy()) layoutEntry(tree, i, child.rect ? &childArea : nullptr);
     }

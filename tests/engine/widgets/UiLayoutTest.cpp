@@ -2,6 +2,10 @@
 // widgets end up on screen and which widget a touch reaches.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/input/InputSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/widgets/Button.h"
@@ -203,6 +207,69 @@ TEST_F(UiLayout, WidgetsAndComponentsThatJoinMoveOrLeaveCountFromTheNextPass) {
     scene.destroy(late);
     step();
     EXPECT_EQ(ui.raycast(inLate), nullptr) << "a destroyed widget takes no touches";
+}
+
+// A pass leaves an element alone only while it already stands where its anchors put it and its
+// transform has not been written since. Each kind of change to a widget that stood still over a
+// quiet frame, among many that keep standing still, must still reach it at the next pass: afterwards
+// laying any element out again by itself moves nothing and takes over nothing.
+TEST_F(UiLayout, EachKindOfChangeToAWidgetThatStoodStillReachesItAtTheNextPass) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject* panel, GameObject* target, GameObject* hidden, GameObject* unwoken)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](GameObject*, GameObject*, GameObject*, GameObject*) {}},
+        {"its transform written directly",
+         [](GameObject*, GameObject* t, GameObject*, GameObject*) { t->transform().setLocalPosition(t->transform().localPosition() + Vector3(5, 7, 0)); }},
+        {"its anchors written as fields",
+         [](GameObject*, GameObject* t, GameObject*, GameObject*) { rt(t)->anchorMin = rt(t)->anchorMax = Vector2(0, 0); }},
+        {"its pivot written as a field", [](GameObject*, GameObject* t, GameObject*, GameObject*) { rt(t)->pivot = Vector2(0, 0); }},
+        {"its parent resized by a field",
+         [](GameObject* p, GameObject*, GameObject*, GameObject*) { rt(p)->sizeDelta = Vector2(-100, -40); }},
+        {"its parent's anchor written as a field",
+         [](GameObject* p, GameObject*, GameObject*, GameObject*) { rt(p)->anchorMax = Vector2(0.5f, 1); }},
+        {"the safe area changed", [](GameObject*, GameObject*, GameObject*, GameObject*) { Screen::setSafeInsets(SafeInsets{0, 0, 0, 0}); }},
+        {"an inactive child's anchors written as fields",
+         [](GameObject*, GameObject*, GameObject* h, GameObject*) { rt(h)->anchorMin = rt(h)->anchorMax = Vector2(0, 1); }},
+        {"an inactive widget never woken given an offset",
+         [](GameObject*, GameObject*, GameObject*, GameObject* u) { rt(u)->anchoredPosition = Vector2(30, 40); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen::setSafeInsets(SafeInsets{80, 0, 0, 0});
+        GameObject* panel = stretched(canvas, "Panel", {0, 0});
+        std::vector<GameObject*> laidOut{panel};
+        for (int i = 0; i < 30; ++i) {  // health bars: an active marker over two hidden parts
+            GameObject* bar = widget(scene, panel, "Bar", {0.5f, 0.5f}, {float(i), 0}, {100, 10});
+            GameObject* bg = widget(scene, bar, "Bg", {0, 0.5f}, {0, 0}, {100, 10}, {0, 0.5f});
+            GameObject* gauge = widget(scene, bar, "Gauge", {0, 0.5f}, {0, 0}, {100, 10}, {0, 0.5f});
+            bg->setActive(false);
+            gauge->setActive(false);
+            laidOut.insert(laidOut.end(), {bar, bg, gauge});
+        }
+        GameObject* target = widget(scene, panel, "Target", {1, 1}, {-10, -20}, {100, 50}, {1, 1});
+        GameObject* tip = widget(scene, target, "Tip", {0, 0}, {3, 4}, {10, 10}, {0, 0});
+        GameObject* hidden = widget(scene, target, "Hidden", {1, 0}, {-3, 4}, {10, 10}, {1, 0});
+        hidden->setActive(false);
+        GameObject* unwoken = scene.createObject("Unwoken", panel);
+        unwoken->setActive(false);
+        unwoken->addComponent<RectTransform>();
+        laidOut.insert(laidOut.end(), {target, tip, hidden, unwoken});
+        step(2);  // the second frame finds everything standing still
+
+        c.change(panel, target, hidden, unwoken);
+        step();
+        for (GameObject* o : laidOut) {
+            const Vector3 before = o->transform().localPosition();
+            const Vector2 offset = rt(o)->anchoredPosition;
+            rt(o)->layout();
+            EXPECT_EQ(o->transform().localPosition(), before) << o->name << " was left where it stood";
+            EXPECT_EQ(rt(o)->anchoredPosition, offset) << o->name << "'s moved transform was not taken over";
+        }
+        scene.destroy(panel);
+        step();
+    }
 }
 
 }  // namespace
