@@ -92,42 +92,83 @@ const std::vector<Canvas*>& UiSystem::orderedCanvases() const {
     return out;
 }
 
+constexpr uint32_t kNoEntry = ~0u;
+
+// A rebuild copies the entries of every subtree whose structure stamp still holds from the previous
+// arrays: the stamp changes whenever an object joins or leaves a subtree or a component joins or
+// leaves one of its objects, so such a subtree reads exactly as it did. Objects of the previous
+// arrays are only compared by address, never read: they may be gone (an address taken again by a new
+// object comes with a new stamp, which no previous entry holds).
 const UiSystem::CanvasTree& UiSystem::tree(GameObject* root) const {
     CanvasTree* t = nullptr;
     for (CanvasTree& k : trees_)
         if (k.root == root) t = &k;
     if (t && t->structure == root->structureStamp()) return *t;
     if (!t) t = &trees_.emplace_back();
-    t->root = root;
-    t->structure = root->structureStamp();
+    std::swap(t->entries, previous_.entries);
+    std::swap(t->graphics, previous_.graphics);
     t->entries.clear();
     t->graphics.clear();
-    auto add = [t](auto& self, GameObject* o) -> void {
-        const uint32_t index = static_cast<uint32_t>(t->entries.size());
-        TreeEntry e;
-        e.object = o;
-        e.firstGraphic = static_cast<uint32_t>(t->graphics.size());
-        for (const auto& c : o->components()) {
-            if (c->removed()) continue;
-            Component* raw = c.get();
-            if (!e.layoutGroup) e.layoutGroup = GameObject::componentAs<LayoutGroup>(raw);
-            if (!e.canvas) e.canvas = GameObject::componentAs<Canvas>(raw);
-            // The raycast's reading of the components: a graphic is only a graphic.
-            if (auto* g = GameObject::componentAs<Graphic>(raw)) {
-                t->graphics.push_back(g);
-                continue;
-            }
-            if (!e.rect && (e.rect = GameObject::componentAs<RectTransform>(raw))) continue;
-            if (!e.canvasGroup && (e.canvasGroup = GameObject::componentAs<CanvasGroup>(raw))) continue;
-            if (!e.mask) e.mask = GameObject::componentAs<RectMask>(raw) != nullptr;
-        }
-        e.graphicCount = static_cast<uint32_t>(t->graphics.size()) - e.firstGraphic;
-        t->entries.push_back(e);
-        for (GameObject* c : o->children()) self(self, c);
-        t->entries[index].end = static_cast<uint32_t>(t->entries.size());
-    };
-    add(add, root);
+    const bool sameRoot = t->root == root && !previous_.entries.empty();
+    t->root = root;
+    t->structure = root->structureStamp();
+    addToTree(*t, root, sameRoot ? 0 : kNoEntry);
+    previous_.entries.clear();
+    previous_.graphics.clear();
     return *t;
+}
+
+void UiSystem::addToTree(CanvasTree& t, GameObject* o, uint32_t before) const {
+    const std::vector<TreeEntry>& old = previous_.entries;
+    const uint32_t index = static_cast<uint32_t>(t.entries.size());
+    if (before != kNoEntry && old[before].structure == o->structureStamp()) {
+        const uint32_t oldEnd = old[before].end;
+        const uint32_t firstGraphic = old[before].firstGraphic;
+        const uint32_t graphicsEnd = oldEnd < old.size() ? old[oldEnd].firstGraphic : static_cast<uint32_t>(previous_.graphics.size());
+        const uint32_t graphicShift = static_cast<uint32_t>(t.graphics.size()) - firstGraphic;
+        t.graphics.insert(t.graphics.end(), previous_.graphics.begin() + firstGraphic, previous_.graphics.begin() + graphicsEnd);
+        for (uint32_t k = before; k < oldEnd; ++k) {
+            TreeEntry e = old[k];
+            e.end = e.end - before + index;
+            e.firstGraphic += graphicShift;
+            t.entries.push_back(e);
+        }
+        return;
+    }
+    TreeEntry e;
+    e.object = o;
+    e.structure = o->structureStamp();
+    e.firstGraphic = static_cast<uint32_t>(t.graphics.size());
+    for (const auto& c : o->components()) {
+        if (c->removed()) continue;
+        Component* raw = c.get();
+        if (!e.layoutGroup) e.layoutGroup = GameObject::componentAs<LayoutGroup>(raw);
+        if (!e.canvas) e.canvas = GameObject::componentAs<Canvas>(raw);
+        // The raycast's reading of the components: a graphic is only a graphic.
+        if (auto* g = GameObject::componentAs<Graphic>(raw)) {
+            t.graphics.push_back(g);
+            continue;
+        }
+        if (!e.rect && (e.rect = GameObject::componentAs<RectTransform>(raw))) continue;
+        if (!e.canvasGroup && (e.canvasGroup = GameObject::componentAs<CanvasGroup>(raw))) continue;
+        if (!e.mask) e.mask = GameObject::componentAs<RectMask>(raw) != nullptr;
+    }
+    e.graphicCount = static_cast<uint32_t>(t.graphics.size()) - e.firstGraphic;
+    t.entries.push_back(e);
+    // Children keep their order, so each one's previous entry is searched for after the last found.
+    uint32_t next = before != kNoEntry ? before + 1 : kNoEntry;
+    const uint32_t oldEnd = before != kNoEntry ? old[before].end : 0;
+    for (GameObject* c : o->children()) {
+        uint32_t found = kNoEntry;
+        for (uint32_t k = next; next != kNoEntry && k < oldEnd; k = old[k].end)
+            if (old[k].object == c) {
+                found = k;
+                next = old[k].end;
+                break;
+            }
+        addToTree(t, c, found);
+    }
+    t.entries[index].end = static_cast<uint32_t>(t.entries.size());
 }
 
 // Lays out the children of an active object. `area` is the rectangle the object itself was just laid

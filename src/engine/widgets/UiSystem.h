@@ -67,6 +67,7 @@ private:
         bool mask = false;
         uint32_t firstGraphic = 0, graphicCount = 0;  // its graphics, in component order
         uint32_t end = 0;
+        uint64_t structure = 0;  // the object's structure stamp when this entry was made
     };
     // A canvas's tree as of its root's structure stamp: while the stamp holds, no object or
     // component joined or left it, so the passes walk these arrays instead of every object's
@@ -81,6 +82,9 @@ private:
     Pointer* pointer(int fingerId);
     void releasePointer(int fingerId);
     const CanvasTree& tree(GameObject* root) const;
+    // Appends `o` and its subtree to `t`; `before` is its entry in the tree's previous arrays
+    // (previous_), or kNoEntry.
+    void addToTree(CanvasTree& t, GameObject* o, uint32_t before) const;
     void layoutEntry(const CanvasTree& tree, uint32_t index, const UiRect* area);
     void raycastEntry(const CanvasTree& tree, uint32_t index, Vector2 p, Vector4 clip, Graphic*& best) const;
 
@@ -88,6 +92,8 @@ private:
     std::vector<Pointer> pointers_;
     mutable std::vector<Canvas*> ordered_;
     mutable std::vector<CanvasTree> trees_;
+    // A tree's arrays as they were before its rebuild, while it is rebuilt.
+    mutable CanvasTree previous_;
 };
 
 // Static access for game code, the way the UI event system is asked about pointers.

@@ -272,4 +272,74 @@ TEST_F(UiLayout, EachKindOfChangeToAWidgetThatStoodStillReachesItAtTheNextPass) 
     }
 }
 
+// A tree rebuilt after a change keeps the entries of every subtree that did not change. Through a run
+// of changes deep inside one branch among unchanged ones, the kept tree must answer every touch as a
+// tree built from nothing does: the same topmost target at every point of the screen.
+TEST_F(UiLayout, ATreeRebuiltAroundAChangedBranchAnswersTouchesAsAFreshOne) {
+    Screen::setSafeInsets(SafeInsets{0, 0, 0, 0});
+    std::vector<GameObject*> branches;
+    for (int b = 0; b < 4; ++b) {
+        GameObject* branch = widget(scene, canvas, "Branch", {0.5f, 0.5f}, {b * 60.0f - 90, b * 90.0f - 135}, {400, 500});
+        branch->addComponent<Image>();
+        for (int i = 0; i < 3; ++i) {
+            GameObject* leaf = widget(scene, branch, "Leaf", {float(i) / 2, 0.5f}, {0, i * 40.0f}, {160, 220});
+            leaf->addComponent<Image>()->raycastTarget = i != 1;
+            widget(scene, leaf, "Tip", {1, 1}, {0, 0}, {60, 60}, {1, 1})->addComponent<Image>();
+            // A switched-off leaf hides its tip from touches, and the tip is still laid out in it.
+            if (i == 0 && b >= 2) leaf->setActive(false);
+        }
+        branches.push_back(branch);
+    }
+    step();
+    GameObject* canvasObject = canvas;
+    auto leaf = [&](int b, int i) { return branches[b]->child(i); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    GameObject* spare = nullptr;
+    const Change changes[] = {
+        {"a graphic added deep in one branch", [&] { leaf(1, 2)->child(0)->addComponent<Image>(); }},
+        {"a graphic added to a leaf that took no touches", [&] { leaf(2, 1)->addComponent<Image>(); }},
+        {"a graphic removed", [&] { scene.destroy(leaf(1, 0)->getComponent<Image>()); }},
+        {"a middle leaf destroyed", [&] { scene.destroy(leaf(2, 1)); }},
+        {"a new leaf in the middle branch",
+         [&] { spare = widget(scene, branches[1], "New", {0, 0}, {0, 0}, {300, 300}, {0, 0}); spare->addComponent<Image>(); }},
+        {"a leaf moved to another branch", [&] { leaf(0, 0)->setParent(branches[3], false); }},
+        {"a branch emptied and filled again",
+         [&] {
+             while (branches[2]->childCount() > 0) {
+                 GameObject* c = branches[2]->child(0);
+                 c->setParent(nullptr, false);
+                 scene.destroy(c);
+             }
+             for (int i = 0; i < 2; ++i) widget(scene, branches[2], "Again", {0.5f, 0}, {i * 30.0f, 0}, {200, 200}, {0.5f, 0})->addComponent<Image>();
+         }},
+        {"a whole branch destroyed", [&] { scene.destroy(branches[0]); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        step();
+        UiSystem fresh(scene);
+        fresh.canvases.add(canvasObject->getComponent<Canvas>());
+        std::vector<std::pair<GameObject*, Vector3>> placed;
+        for (GameObject* b : canvasObject->children())
+            for (GameObject* l : b->children()) {
+                placed.emplace_back(l, l->transform().localPosition());
+                for (GameObject* tip : l->children()) placed.emplace_back(tip, tip->transform().localPosition());
+            }
+        fresh.layout();
+        for (const auto& [o, at] : placed) EXPECT_EQ(o->transform().localPosition(), at) << o->name << " was laid out where a fresh tree puts it";
+        int hits = 0;
+        for (float x = 5; x < 720; x += 20)
+            for (float y = 5; y < 1280; y += 20) {
+                Graphic* kept = scene.system<UiSystem>().raycast(Vector2(x, y));
+                ASSERT_EQ(kept, fresh.raycast(Vector2(x, y))) << "at " << x << ", " << y;
+                hits += kept != nullptr;
+            }
+        EXPECT_GT(hits, 100);
+    }
+}
+
 }  // namespace
