@@ -123,9 +123,9 @@ void BulletScene::setSkipsInertPairs(bool skip) {
 }
 
 void BulletScene::setPredictsMotion(bool predict) {
-    // A moving object's volume in the tree reaches ahead by its own half size, so an object walking
+    // A moving object's volume in the tree reaches ahead by its own size, so an object walking
     // along is re-filed (and its neighbours looked up again) every few steps instead of every step.
-    static_cast<btDbvtBroadphase&>(*broadphase_).setVelocityPrediction(predict ? 1.0f : 0.0f);
+    static_cast<btDbvtBroadphase&>(*broadphase_).setVelocityPrediction(predict ? 2.0f : 0.0f);
 }
 
 int BulletScene::pairCount() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
@@ -344,7 +344,7 @@ void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
 
 void BulletScene::placeOwnObject(ColliderSlot& s, const Lineage& line) {
     btTransform pose = line.pose();
-    if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
+    if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * s.centerPose;
     s.placedStamp = line.worldStamp();
     // Its stamp moved but not its pose (an ancestor written again with its own values): its volume
     // in the broad phase is the one it has. Pairs are found as for an object that did not move.
@@ -365,6 +365,7 @@ void BulletScene::refreshCollider(int slot) {
         if ((s.member || member) && s.home >= 0) bodies_[static_cast<size_t>(s.home)].dirty = true;
         s.trigger = c.isTrigger;
         s.shape = shape;
+        s.centerPose = btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
         s.member = member;
         s.built = true;
         if (member) {

@@ -40,6 +40,7 @@ public:
         bool trigger = false;
         bool member = false;  // a child shape of its home body
         ColliderShape shape;  // scaled, as built
+        btTransform centerPose = btTransform::getIdentity();  // the shape's centre in its object (own objects)
         int layer = 0;
         uint32_t layerStamp = 0;
         uint64_t placedStamp = ~0ull;  // world stamp at the last placement (own objects)
