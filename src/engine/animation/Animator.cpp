@@ -141,11 +141,14 @@ void Animator::rebind() {
     slotsAliveStamp_ = ~uint64_t{0};
     if (!bound_ || !gameObject()) return;
     bindings_.resize(bound_->states.size());
-    // The states' clips name the same few bones over and over: each path is looked up once.
-    std::unordered_map<std::string_view, GameObject*> nodes;
-    auto nodeAt = [&](const std::string& path) {
-        auto [it, added] = nodes.try_emplace(path, nullptr);
-        if (added) it->second = resolvePath(path);
+    // The states' clips name the same few bones over and over: each path is looked up, and given
+    // its slot, once (-1: no such node).
+    std::unordered_map<std::string_view, int> slotOfPath;
+    slotOfPath.reserve(64);
+    auto slotAt = [&](const std::string& path) {
+        auto [it, added] = slotOfPath.try_emplace(path, -1);
+        if (added)
+            if (GameObject* node = resolvePath(path)) it->second = slotFor(node);
         return it->second;
     };
     for (size_t si = 0; si < bound_->states.size(); ++si) {
@@ -153,14 +156,13 @@ void Animator::rebind() {
         StateBinding& b = bindings_[si];
         b.bones.reserve(clip.bones.size());
         for (const BoneTrack& track : clip.bones) {
-            GameObject* node = nodeAt(track.path);
-            if (!node) {
+            const int slot = slotAt(track.path);
+            if (slot < 0) {
                 if (firstWarning("bone|" + bound_->name + "|" + clip.name + "|" + track.path))
                     logWarn("clip '{}' of controller '{}': no node \"{}\" below \"{}\"", clip.name, bound_->name,
                             track.path, gameObject()->name);
                 continue;
             }
-            const int slot = slotFor(node);
             slots_[static_cast<size_t>(slot)].animatedMask |= static_cast<uint8_t>(
                 (track.position.empty() ? 0 : kPosition) | (track.rotation.empty() ? 0 : kRotation) |
                 (track.scale.empty() ? 0 : kScale));

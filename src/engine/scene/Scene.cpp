@@ -340,13 +340,48 @@ void Scene::compactComponents() {
     }
     components_.resize(w);
     componentPhases_.resize(w);
+    for (auto& words : phaseWords_) words.assign((w + 63) / 64, 0);
+    for (size_t i = 0; i < w; ++i) setPhases(i, componentPhases_[i]);
     removedComponents_ = 0;
 }
 
 void Scene::track(Component* c) {
-    c->sceneIndex_ = components_.size();
+    const size_t index = components_.size();
+    c->sceneIndex_ = index;
     components_.push_back(c);
-    componentPhases_.push_back(callsOf(*c));
+    componentPhases_.push_back(0);
+    if (index % 64 == 0)
+        for (auto& words : phaseWords_) words.push_back(0);
+    setPhases(index, callsOf(*c));
+}
+
+void Scene::setPhases(size_t index, unsigned char phases) {
+    componentPhases_[index] = phases;
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    for (int k = 0; k < 3; ++k) {
+        uint64_t& word = phaseWords_[k][index / 64];
+        word = (phases & (1u << k)) ? (word | bit) : (word & ~bit);
+    }
+}
+
+template <class Call> void Scene::forEachInPhase(int phase, Call call) {
+    static_assert(kPhaseFixedUpdate == 1 && kPhaseUpdate == 2 && kPhaseLateUpdate == 4);
+    const int k = phase == kPhaseFixedUpdate ? 0 : phase == kPhaseUpdate ? 1 : 2;
+    const size_t n = components_.size();
+    const size_t wordCount = (n + 63) / 64;
+    for (size_t w = 0; w < wordCount; ++w) {
+        // Bits of this word from `from` on; the word is read again after every call.
+        for (unsigned from = 0; from < 64;) {
+            if (w >= phaseWords_[k].size()) return;
+            const uint64_t bits = phaseWords_[k][w] & (~uint64_t{0} << from);
+            if (!bits) break;
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(bits));
+            const size_t i = w * 64 + bit;
+            if (i >= n) return;
+            call(components_[i]);
+            from = bit + 1;
+        }
+    }
 }
 
 unsigned char Scene::callsOf(const Component& c) const {
@@ -356,14 +391,13 @@ unsigned char Scene::callsOf(const Component& c) const {
 }
 
 void Scene::refreshCalls(Component& c) {
-    if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c)
-        componentPhases_[c.sceneIndex_] = callsOf(c);
+    if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c) setPhases(c.sceneIndex_, callsOf(c));
 }
 
 void Scene::untrack(Component* c) {
     if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c) {
         components_[c->sceneIndex_] = nullptr;
-        componentPhases_[c->sceneIndex_] = 0;
+        setPhases(c->sceneIndex_, 0);
         ++removedComponents_;
     }
 }
@@ -437,14 +471,7 @@ void Scene::runFixedSteps() {
         clock_.inFixedStep = true;
         clock_.fixedTime += step;
         runPendingStarts();
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (!(componentPhases_[i] & kPhaseFixedUpdate)) continue;
-            Component* c = components_[i];
-            if (c && c->started_ && c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_ &&
-                !c->owner_->destroying_)
-                c->fixedUpdate();
-        }
+        forEachInPhase(kPhaseFixedUpdate, [](Component* c) { c->fixedUpdate(); });
         for (SceneSystem* s : orderedSystems()) s->onFixedStep(*this, step);
         clock_.inFixedStep = false;
     }
@@ -460,25 +487,13 @@ void Scene::frame(double realDt) {
     runFixedSteps();
 
     runPendingStarts();
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!(componentPhases_[i] & kPhaseUpdate)) continue;
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_ && !c->owner_->destroying_)
-            c->update();
-    }
+    forEachInPhase(kPhaseUpdate, [](Component* c) { c->update(); });
 
     routines_.resumeDue();
 
     for (SceneSystem* s : orderedSystems()) s->onAnimate(*this, clock_.deltaTime);
 
-    n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!(componentPhases_[i] & kPhaseLateUpdate)) continue;
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && !c->removed_ && c->owner_->activeInHierarchy_ && !c->owner_->destroying_)
-            c->lateUpdate();
-    }
+    forEachInPhase(kPhaseLateUpdate, [](Component* c) { c->lateUpdate(); });
 
     for (SceneSystem* s : orderedSystems()) s->onRender(*this);
 

@@ -16,6 +16,7 @@
 //
 // One Scene lives for the application; loading a scene by name destroys every object that is not
 // persistent, tells the systems, and builds the named scene document. Persistent objects survive.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +120,11 @@ private:
     // Brings the component's slot in componentPhases_ up to date with its state and its object's.
     void refreshCalls(Component& c);
     unsigned char callsOf(const Component& c) const;
+    void setPhases(size_t index, unsigned char phases);
+    // Calls `call` for each component of the phase, in index order, up to the count at the start;
+    // each slot is read when the loop reaches it, so a call that switches a later component on or
+    // off is seen in the same loop.
+    template <class Call> void forEachInPhase(int phase, Call call);
     void runPendingStarts();
     void runFixedSteps();
     void markDestroy(GameObject* object);
@@ -136,11 +142,14 @@ private:
     std::vector<Component*> components_;
     // Per component (same index): the ComponentPhase bits its type overrides while it is started,
     // enabled and on an active object that is not being destroyed; 0 otherwise and once it is gone.
-    // The frame loops read this byte first, so components that would not be called (switched-off
-    // trails, the widgets of hidden panels) are passed over without touching their memory. Every
-    // change that can make a component callable refreshes its slot (refreshCalls); the loops still
-    // check the component itself before calling it.
+    // Every change of any of those states refreshes the component's slot (refreshCalls), so the slot
+    // is exactly whether the loops would call it.
     std::vector<unsigned char> componentPhases_;
+    // The same, one bit per component and phase (index / 64 is the word, index % 64 the bit): the
+    // frame loops go from one set bit to the next, so components that would not be called
+    // (switched-off trails, the widgets of hidden panels, types without that call) cost nothing,
+    // and the components that are called are not looked at before the call.
+    std::vector<uint64_t> phaseWords_[3];
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> markedForDestroy_;
     struct Delayed {

@@ -145,3 +145,70 @@ TEST(ComponentPhase, AComponentSwitchedDuringTheUpdatesFollowsInTheSameFrame) {
 }
 
 }  // namespace
+
+// The loops go from one callable component to the next 64 at a time. A component switched on or
+// off by an earlier one's call, wherever it sits in those 64 (first and last included), is called
+// or passed over as the loop reaches it; one switched by a later call waits for the next frame; one
+// added during the loop starts in a later frame. The scene must call exactly what a plain loop over
+// every component, testing each as it comes, would call, and in that order.
+struct Logged : Component {
+    std::vector<int>* log = nullptr;
+    int id = 0;
+    std::vector<std::pair<Component*, bool>> switches;
+    bool addsOne = false;
+    void update() override {
+        log->push_back(id);
+        for (auto& [target, on] : switches) target->setEnabled(on);
+        if (addsOne) {
+            addsOne = false;
+            auto* extra = gameObject()->addComponent<Logged>();
+            extra->log = log;
+            extra->id = 1000 + id;
+        }
+    }
+};
+
+TEST(ComponentPhase, CallsFollowEverySwitchMadeDuringTheLoopInOrder) {
+    constexpr int kCount = 200;
+    struct Switch {
+        int by, target;
+        bool on;
+    };
+    const std::vector<int> startOff = {1, 63, 64, 127, 128, 150, 199};
+    const std::vector<Switch> switches = {
+        {0, 63, true},   {0, 1, true},     {2, 1, false},   {62, 64, true},  {63, 127, true}, {64, 65, false},
+        {65, 66, false}, {100, 100, false}, {126, 128, true}, {130, 5, false}, {131, 65, true}, {150, 199, true},
+        {198, 199, false}, {199, 0, false}, {3, 150, true},   {127, 126, false},
+    };
+    Scene scene;
+    std::vector<int> log;
+    std::vector<Logged*> all;
+    GameObject* o = scene.createObject("o");
+    for (int i = 0; i < kCount; ++i) {
+        auto* c = o->addComponent<Logged>();
+        c->log = &log;
+        c->id = i;
+        all.push_back(c);
+    }
+    scene.frame(0.02);  // every component starts and takes its first update
+    for (const Switch& s : switches) all[s.by]->switches.push_back({all[s.target], s.on});
+    all[40]->addsOne = true;
+    for (int i : startOff) all[i]->setEnabled(false);
+
+    std::vector<bool> on(kCount, true);
+    for (int i : startOff) on[i] = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        std::vector<int> expected;
+        for (int i = 0; i < kCount; ++i) {
+            if (!on[i]) continue;
+            expected.push_back(i);
+            for (const Switch& s : switches)
+                if (s.by == i) on[s.target] = s.on;
+        }
+        if (frame > 0) expected.push_back(1040);  // added in the first of these frames, last in index order
+        log.clear();
+        scene.frame(0.02);
+        EXPECT_EQ(log, expected);
+    }
+}
