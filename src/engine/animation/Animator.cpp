@@ -175,6 +175,8 @@ void Animator::rebind() {
         }
     }
     poseFinal_.assign(slots_.size(), PoseSample{});
+    bindPose_.clear();
+    for (const BoneSlot& slot : slots_) bindPose_.push_back({slot.bindPosition, slot.bindRotation, slot.bindScale});
     posesOwnObject_ = false;
     for (const BoneSlot& slot : slots_)
         if (slot.node.get() == gameObject() && slot.animatedMask) posesOwnObject_ = true;
@@ -370,56 +372,35 @@ void Animator::capturePose() {
     poseGeneration_ = bindGeneration_;
 }
 
-void Animator::samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out) const {
-    for (PoseSample& p : out) p.mask = 0;
+void Animator::samplePose(const AnimatorPlayback::StatePlay& play, PoseSample* out) const {
+    std::copy(bindPose_.begin(), bindPose_.end(), out);
     if (play.state < 0) return;
     for (const TrackBinding& b : bindings_[static_cast<size_t>(play.state)].bones) {
         PoseSample& p = out[static_cast<size_t>(b.slot)];
         const BoneTrack& t = *b.track;
-        if (!t.position.empty()) {
-            p.position = t.position.sample(play.time, b.cursors[0]);
-            p.mask |= kPosition;
-        }
-        if (!t.rotation.empty()) {
-            p.rotation = t.rotation.sample(play.time, b.cursors[1]);
-            p.mask |= kRotation;
-        }
-        if (!t.scale.empty()) {
-            p.scale = t.scale.sample(play.time, b.cursors[2]);
-            p.mask |= kScale;
-        }
+        if (!t.position.empty()) p.position = t.position.sample(play.time, b.cursors[0]);
+        if (!t.rotation.empty()) p.rotation = t.rotation.sample(play.time, b.cursors[1]);
+        if (!t.scale.empty()) p.scale = t.scale.sample(play.time, b.cursors[2]);
     }
 }
 
 void Animator::evaluatePose() {
     if (!posePending_) return;
-    const bool fading = poseFades_;
+    // The current state's pose goes straight into poseFinal_; a fade blends the next state's over it.
+    samplePose(poseCurrentPlay_, poseFinal_.data());
+    if (!poseFades_) return;
     const float w = poseNextWeight_;
     // Scratch reused by every animator this thread evaluates: it stays in the cache, where buffers of
     // each animator's own would be a fresh stretch of memory per animator.
-    thread_local std::vector<PoseSample> poseCurrent, poseNext;
-    poseCurrent.resize(slots_.size());
-    samplePose(poseCurrentPlay_, poseCurrent);
-    if (fading) {
-        poseNext.resize(slots_.size());
-        samplePose(poseNextPlay_, poseNext);
-    }
+    thread_local std::vector<PoseSample> poseNext;
+    poseNext.resize(slots_.size());
+    samplePose(poseNextPlay_, poseNext.data());
     for (size_t i = 0; i < slots_.size(); ++i) {
-        const BoneSlot& slot = slots_[i];
-        const PoseSample& cur = poseCurrent[i];
+        const PoseSample& n = poseNext[i];
         PoseSample& out = poseFinal_[i];
-        out.position = (cur.mask & kPosition) ? cur.position : slot.bindPosition;
-        out.rotation = (cur.mask & kRotation) ? cur.rotation : slot.bindRotation;
-        out.scale = (cur.mask & kScale) ? cur.scale : slot.bindScale;
-        if (fading) {
-            const PoseSample& n = poseNext[i];
-            const Vector3 npos = (n.mask & kPosition) ? n.position : slot.bindPosition;
-            const Quaternion nrot = (n.mask & kRotation) ? n.rotation : slot.bindRotation;
-            const Vector3 nscl = (n.mask & kScale) ? n.scale : slot.bindScale;
-            out.position = out.position + (npos - out.position) * w;
-            out.rotation = glm::slerp(out.rotation, nrot, w);
-            out.scale = out.scale + (nscl - out.scale) * w;
-        }
+        out.position = out.position + (n.position - out.position) * w;
+        out.rotation = glm::slerp(out.rotation, n.rotation, w);
+        out.scale = out.scale + (n.scale - out.scale) * w;
     }
 }
 

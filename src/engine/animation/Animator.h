@@ -129,7 +129,6 @@ private:
         Vector3 position;
         Quaternion rotation;
         Vector3 scale;
-        uint8_t mask;  // 1 position, 2 rotation, 4 scale
     };
     struct Receiver {
         Ref<Component> component;
@@ -155,7 +154,8 @@ private:
     int slotFor(GameObject* node);
     GameObject* resolvePath(const std::string& path) const;
     void bindProperty(const PropertyTrack& track, PropertyBinding& out);
-    void samplePose(const AnimatorPlayback::StatePlay& play, std::vector<PoseSample>& out) const;
+    // One state's pose, one sample per slot: its tracks' values, the rest pose where it has none.
+    void samplePose(const AnimatorPlayback::StatePlay& play, PoseSample* out) const;
     void capturePose();
     void applyProperties();
     void deliverRootMotion();
@@ -169,9 +169,11 @@ private:
     std::shared_ptr<const AnimatorController> bound_;
     std::vector<BoneSlot> slots_;
     std::vector<StateBinding> bindings_;
-    // The blended pose waiting for writePose. The samples of the two states it is blended from are
-    // scratch of the thread that evaluates, shared by every animator (see evaluatePose).
+    // The pose waiting for writePose: the current state's, with the next state's blended over it
+    // during a fade (those samples are scratch of the thread that evaluates, see evaluatePose).
     std::vector<PoseSample> poseFinal_;
+    // Each slot's rest pose, in one block for samplePose to start from.
+    std::vector<PoseSample> bindPose_;
     // The playing states a pending pose is sampled from, as they were right after the state machine moved.
     AnimatorPlayback::StatePlay poseCurrentPlay_;
     AnimatorPlayback::StatePlay poseNextPlay_;
