@@ -186,7 +186,7 @@ template <class T> T* Scene::findSystem() const {
 template <class T> T* Scene::findComponent(bool includeInactive) const {
     for (Component* c : components_)
         if (c && !c->removed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-            if (T* t = dynamic_cast<T*>(c)) return t;
+            if (T* t = GameObject::componentAs<T>(c)) return t;
     return nullptr;
 }
 
@@ -194,7 +194,7 @@ template <class T> std::vector<T*> Scene::findComponents(bool includeInactive) c
     std::vector<T*> out;
     for (Component* c : components_)
         if (c && !c->removed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (T* t = GameObject::componentAs<T>(c)) out.push_back(t);
     return out;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <type_traits>
+#include <vector>
 
 #include "engine/input/InputSystem.h"
 #include "engine/render/GlyphAtlas.h"
@@ -400,6 +403,49 @@ TEST_F(WidgetsTest, QuadsBuiltBeforeAnAtlasClearInTheSameFrameAreRebuilt) {
         if (glm::length(uv - uvMin) < 1e-6f) found = true;
     }
     EXPECT_TRUE(found) << "the small text's quad points " << nearest * GlyphAtlas::kSize << " px away from its glyph";
+}
+
+// The scene's searches by type answer what a dynamic_cast over every component answers: base classes
+// (a Graphic finds its Images and Texts), a second base outside Component, inactive objects only when
+// asked, removed components never, and the scene's order.
+TEST_F(WidgetsTest, SceneSearchesByTypeFindWhatADynamicCastFinds) {
+    GameObject* a = box(canvas, "A", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    GameObject* b = widget(scene, canvas, "B", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    b->addComponent<Text>();
+    b->addComponent<Button>();
+    GameObject* off = box(canvas, "Off", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    off->addComponent<Text>();
+    off->setActive(false);
+    GameObject* gone = box(canvas, "Gone", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    scene.destroy(gone->getComponent<Image>());
+    a->addComponent<ClickCounter>();
+    step();
+    auto expect = [&](auto* typed, bool includeInactive, const char* what) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        std::vector<T*> all;
+        for (GameObject* o : {canvas, a, b, off, gone})
+            for (const auto& c : o->components())
+                if (!c->removed() && (includeInactive || o->activeInHierarchy()))
+                    if (T* t = dynamic_cast<T*>(c.get())) all.push_back(t);
+        std::vector<T*> found = scene.findComponents<T>(includeInactive);
+        std::sort(all.begin(), all.end());
+        std::vector<T*> sorted = found;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, all) << what << (includeInactive ? " (inactive included)" : "");
+        EXPECT_EQ(scene.findComponent<T>(includeInactive), found.empty() ? nullptr : found.front()) << what;
+        EXPECT_FALSE(all.empty()) << what;
+    };
+    for (bool inactive : {false, true}) {
+        expect(static_cast<Graphic*>(nullptr), inactive, "graphics");
+        expect(static_cast<Image*>(nullptr), inactive, "images");
+        expect(static_cast<Text*>(nullptr), inactive, "texts");
+        expect(static_cast<RectTransform*>(nullptr), inactive, "rectangles");
+        expect(static_cast<PropertyAnimatable*>(nullptr), inactive, "a base outside Component");
+        expect(static_cast<Button*>(nullptr), inactive, "buttons");
+        expect(static_cast<ClickCounter*>(nullptr), inactive, "a test component");
+        expect(static_cast<Component*>(nullptr), inactive, "every component");
+    }
+    EXPECT_EQ(scene.findComponents<Image>(true).size(), 2u) << "A and Off: Gone's image was removed";
 }
 
 }  // namespace
