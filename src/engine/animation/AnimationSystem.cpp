@@ -125,7 +125,10 @@ void AnimationSystem::onAnimate(Scene&, float dt) {
     posing_.resize(kept);
     JobPool& pool = pool_ ? *pool_ : JobPool::shared();
     pool.forEach(posing_.size(), [this](size_t i) { posing_[i]->evaluatePose(); }, kPosesSharedFrom);
-    for (Animator* a : posing_) a->writePose();
+    for (size_t i = 0; i < posing_.size(); ++i) {
+        if (i + 1 < posing_.size()) posing_[i + 1]->prefetchPose();
+        posing_[i]->writePose();
+    }
     animating_ = false;
     compact();
 }

@@ -133,6 +133,7 @@ void Animator::rebind() {
     posePending_ = false;
     posesOwnObject_ = false;
     bindings_.clear();
+    targets_.clear();
     receiverScanStamp_ = ~uint64_t{0};
     receivers_.clear();
     slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const BoneSlot& s) { return !s.node; }),
@@ -176,7 +177,10 @@ void Animator::rebind() {
     }
     poseFinal_.assign(slots_.size(), PoseSample{});
     bindPose_.clear();
-    for (const BoneSlot& slot : slots_) bindPose_.push_back({slot.bindPosition, slot.bindRotation, slot.bindScale});
+    for (const BoneSlot& slot : slots_) {
+        bindPose_.push_back({slot.bindPosition, slot.bindRotation, slot.bindScale});
+        targets_.push_back({slot.transform, slot.animatedMask});
+    }
     posesOwnObject_ = false;
     for (const BoneSlot& slot : slots_)
         if (slot.node.get() == gameObject() && slot.animatedMask) posesOwnObject_ = true;
@@ -412,21 +416,25 @@ void Animator::writePose() {
     const uint64_t subtree = gameObject()->structureStamp();
     const bool allAlive = subtree == slotsAliveStamp_;
     bool sawDead = false;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        BoneSlot& slot = slots_[i];
-        if (!allAlive && !slot.node) {
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        if (!allAlive && !slots_[i].node) {
             sawDead = true;
             continue;
         }
         // Channels no clip of the controller animates stay the game's to set.
-        const uint8_t channels = slot.animatedMask;
+        const uint8_t channels = targets_[i].channels;
         const PoseSample& p = poseFinal_[i];
-        Transform& t = *slot.transform;
+        Transform& t = *targets_[i].transform;
         if ((channels & kPosition) && t.localPosition() != p.position) t.setLocalPosition(p.position);
         if ((channels & kRotation) && t.localRotation() != p.rotation) t.setLocalRotation(p.rotation);
         if ((channels & kScale) && t.localScale() != p.scale) t.setLocalScale(p.scale);
     }
     if (!allAlive && !sawDead) armSlotsAlive();
+}
+
+void Animator::prefetchPose() const {
+    if (!posePending_) return;
+    for (const BoneTarget& b : targets_) __builtin_prefetch(b.transform, 1);
 }
 
 void Animator::armSlotsAlive() {

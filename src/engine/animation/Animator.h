@@ -108,6 +108,11 @@ private:
         Vector3 bindScale{1.0f};
         uint8_t animatedMask = 0;
     };
+    // What writePose needs of a slot, packed: the bones of one animator sit in a few cache lines.
+    struct BoneTarget {
+        Transform* transform = nullptr;
+        uint8_t channels = 0;  // the slot's animatedMask
+    };
     struct TrackBinding {
         int slot = -1;
         const BoneTrack* track = nullptr;
@@ -141,6 +146,9 @@ private:
     // runs on any thread.
     void evaluatePose();
     void writePose();
+    // Asks the memory for the bones the pending pose will write; a hint that changes nothing, given
+    // while the animator before this one writes.
+    void prefetchPose() const;
     void armSlotsAlive();
     bool posePending() const { return posePending_; }
     // Drops a pending pose (the object is out of view).
@@ -174,6 +182,8 @@ private:
     std::vector<PoseSample> poseFinal_;
     // Each slot's rest pose, in one block for samplePose to start from.
     std::vector<PoseSample> bindPose_;
+    // Per slot (same index), from rebind.
+    std::vector<BoneTarget> targets_;
     // The playing states a pending pose is sampled from, as they were right after the state machine moved.
     AnimatorPlayback::StatePlay poseCurrentPlay_;
     AnimatorPlayback::StatePlay poseNextPlay_;
