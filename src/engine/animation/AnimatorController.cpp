@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -301,7 +302,7 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
     auto c = std::make_shared<AnimatorController>();
     c->name = name;
     Reader(*c, clips).read(document);
-    for (size_t i = 0; i < c->parameters.size(); ++i) c->parameterIndex_[c->parameters[i].name] = static_cast<int>(i);
+    for (const AnimatorParameter& p : c->parameters) c->parameterKeys_.push_back(keyOf(p.name));
     for (size_t i = 0; i < c->states.size(); ++i) {
         c->stateIndex_[c->states[i].name] = static_cast<int>(i);
         c->stateIndex_[c->states[i].fullName] = static_cast<int>(i);
@@ -337,9 +338,19 @@ void AnimatorController::indexTransitions() {
     }
 }
 
+AnimatorController::NameKey AnimatorController::keyOf(std::string_view name) {
+    NameKey k;
+    k.size = name.size();
+    std::memcpy(&k.head, name.data(), std::min<size_t>(name.size(), sizeof k.head));
+    return k;
+}
+
 int AnimatorController::parameterIndex(const std::string& n) const {
-    auto it = parameterIndex_.find(n);
-    return it == parameterIndex_.end() ? -1 : it->second;
+    // The reader refuses duplicate names, so the first match is the only one.
+    const NameKey key = keyOf(n);
+    for (size_t i = 0; i < parameterKeys_.size(); ++i)
+        if (parameterKeys_[i] == key && parameters[i].name == n) return static_cast<int>(i);
+    return -1;
 }
 
 int AnimatorController::stateIndex(const std::string& n) const {

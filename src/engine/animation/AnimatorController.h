@@ -20,8 +20,10 @@
 // A transition with "exitTime" waits for that normalised time of its source state; "duration" is the
 // cross-fade in seconds; "offset" the normalised start time in the destination; "clearTriggers" lists
 // triggers that firing the transition resets besides its own (a stagger drops a pending "attack").
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,7 +109,15 @@ public:
     void indexTransitions();
 
 private:
-    std::unordered_map<std::string, int> parameterIndex_;
+    // A parameter name's length and first eight bytes: the fighters set parameters by name every
+    // frame, and one compare of these rules out every other name but the rare one sharing them.
+    struct NameKey {
+        uint64_t head = 0;
+        size_t size = 0;
+        bool operator==(const NameKey&) const = default;
+    };
+    static NameKey keyOf(std::string_view name);
+    std::vector<NameKey> parameterKeys_;  // per parameter, same index
     std::unordered_map<std::string, int> stateIndex_;
 };
 

@@ -272,3 +272,23 @@ TEST(AnimatorController, AnyStateRunsKeepTheOrderOfTheList) {
             << "a " << k.a << " b " << k.b << " n " << k.n;
     }
 }
+
+// Parameters are found by name through their length and first eight bytes, then the whole name:
+// names that share both, or only one of them, must each still find their own index.
+TEST(AnimatorController, ParametersAreFoundByTheirWholeName) {
+    auto c = controllerOf(R"({
+      "parameters": [ {"name": "attackSpeed", "type": "float"}, {"name": "attackSpeeX", "type": "float"},
+                      {"name": "attack", "type": "trigger"}, {"name": "attackType", "type": "int"},
+                      {"name": "a", "type": "bool"}, {"name": "isMove", "type": "bool"},
+                      {"name": "attackSpeedUp", "type": "float"} ],
+      "layers": [ { "name": "Base Layer", "entry": "A", "states": [ {"name": "A", "clip": "ct_clip"} ] } ] })");
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {
+        {"attackSpeed", 0}, {"attackSpeeX", 1}, {"attack", 2},    {"attackType", 3}, {"a", 4},
+        {"isMove", 5},      {"attackSpeedUp", 6}, {"attackSpeeY", -1}, {"attac", -1},  {"", -1},
+        {"isMovE", -1},     {"attackSpeedU", -1}, {"b", -1},
+    };
+    for (const auto& k : cases) EXPECT_EQ(c->parameterIndex(k.name), k.index) << "\"" << k.name << "\"";
+}
