@@ -333,15 +333,18 @@ void Scene::compactComponents() {
     size_t w = 0;
     for (size_t r = 0; r < components_.size(); ++r) {
         if (!components_[r]) continue;
+        // w <= r: slot r is read before any later write can reach it.
+        const unsigned char phases = phasesAt(r);
         components_[w] = components_[r];
-        componentPhases_[w] = componentPhases_[r];
         components_[w]->sceneIndex_ = w;
+        setPhases(w, phases);
         ++w;
     }
     components_.resize(w);
-    componentPhases_.resize(w);
-    for (auto& words : phaseWords_) words.assign((w + 63) / 64, 0);
-    for (size_t i = 0; i < w; ++i) setPhases(i, componentPhases_[i]);
+    for (auto& words : phaseWords_) {
+        words.resize((w + 63) / 64);
+        if (w % 64) words.back() &= (uint64_t{1} << (w % 64)) - 1;
+    }
     removedComponents_ = 0;
 }
 
@@ -349,19 +352,24 @@ void Scene::track(Component* c) {
     const size_t index = components_.size();
     c->sceneIndex_ = index;
     components_.push_back(c);
-    componentPhases_.push_back(0);
     if (index % 64 == 0)
         for (auto& words : phaseWords_) words.push_back(0);
     setPhases(index, callsOf(*c));
 }
 
 void Scene::setPhases(size_t index, unsigned char phases) {
-    componentPhases_[index] = phases;
     const uint64_t bit = uint64_t{1} << (index % 64);
     for (int k = 0; k < 3; ++k) {
         uint64_t& word = phaseWords_[k][index / 64];
         word = (phases & (1u << k)) ? (word | bit) : (word & ~bit);
     }
+}
+
+unsigned char Scene::phasesAt(size_t index) const {
+    unsigned char phases = 0;
+    for (int k = 0; k < 3; ++k)
+        if (phaseWords_[k][index / 64] >> (index % 64) & 1u) phases |= static_cast<unsigned char>(1u << k);
+    return phases;
 }
 
 template <class Call> void Scene::forEachInPhase(int phase, Call call) {

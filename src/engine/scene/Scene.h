@@ -117,10 +117,11 @@ private:
     void enableTree(GameObject* object);
     void componentBecameActive(Component& c);
     void componentBecameInactive(Component& c);
-    // Brings the component's slot in componentPhases_ up to date with its state and its object's.
+    // Brings the component's phase bits up to date with its state and its object's.
     void refreshCalls(Component& c);
     unsigned char callsOf(const Component& c) const;
     void setPhases(size_t index, unsigned char phases);
+    unsigned char phasesAt(size_t index) const;
     // Calls `call` for each component of the phase, in index order, up to the count at the start;
     // each slot is read when the loop reaches it, so a call that switches a later component on or
     // off is seen in the same loop.
@@ -140,15 +141,13 @@ private:
     RoutineScheduler routines_{clock_};
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
-    // Per component (same index): the ComponentPhase bits its type overrides while it is started,
-    // enabled and on an active object that is not being destroyed; 0 otherwise and once it is gone.
-    // Every change of any of those states refreshes the component's slot (refreshCalls), so the slot
-    // is exactly whether the loops would call it.
-    std::vector<unsigned char> componentPhases_;
-    // The same, one bit per component and phase (index / 64 is the word, index % 64 the bit): the
-    // frame loops go from one set bit to the next, so components that would not be called
-    // (switched-off trails, the widgets of hidden panels, types without that call) cost nothing,
-    // and the components that are called are not looked at before the call.
+    // Per component and phase (fixedUpdate, update, lateUpdate), one bit (index / 64 is the word,
+    // index % 64 the bit): set while its type overrides that call and it is started, enabled and on
+    // an active object that is not being destroyed; clear otherwise and once it is gone. Every change
+    // of any of those states refreshes the component's bits (refreshCalls), so they are exactly
+    // whether the loops would call it. The frame loops go from one set bit to the next, so components
+    // that would not be called (switched-off trails, the widgets of hidden panels, types without
+    // that call) cost nothing, and the components that are called are not looked at before the call.
     std::vector<uint64_t> phaseWords_[3];
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> markedForDestroy_;
