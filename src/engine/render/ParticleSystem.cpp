@@ -192,16 +192,20 @@ void ParticleSystem::simulate(float dt) {
     const float gravityStep = -9.81f * gravity * dt;
     const float keep = std::max(0.0f, 1.0f - drag * dt);
     size_t w = 0;
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle p = particles_[i];
+    const size_t n = particles_.size();
+    Particle* ps = particles_.data();
+    // Stepped where they lie; a particle moves down only once one before it has died.
+    for (size_t i = 0; i < n; ++i) {
+        Particle& p = ps[i];
         p.age += dt;
         if (p.age >= p.lifetime) continue;
         p.velocity.y += gravityStep;
         p.velocity *= keep;
         p.position += p.velocity * dt;
-        particles_[w++] = p;
+        if (w != i) ps[w] = p;
+        ++w;
     }
-    particles_.resize(w);
+    if (w != n) particles_.resize(w);
     finishIfDone();
 }
 

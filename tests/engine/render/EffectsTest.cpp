@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderWorld.h"
@@ -57,6 +60,59 @@ TEST_F(EffectsTest, ParticlesAgeSizeAndColourOverTheirLife) {
     EXPECT_NEAR(ps->colorOf(p).a, 0.5f, 1e-4);
     ps->simulate(0.3f);
     EXPECT_EQ(ps->particleCount(), 0) << "particles die at the end of their lifetime";
+}
+
+// Each step ages every particle, drops those past their lifetime and moves the rest, which keep
+// their order. With lifetimes spread out, deaths fall anywhere in the list: first, in runs, between
+// survivors, last, or everyone at once. A reference step from each snapshot must match to the bit.
+TEST_F(EffectsTest, AStepDropsTheDeadWhereverTheyLieAndMovesTheRestInOrder) {
+    struct Case {
+        const char* what;
+        Vector2 lifetime;
+        float gravity, drag, dt;
+        int steps;
+    };
+    const Case cases[] = {
+        {"lifetimes spread, gravity and drag", {0.02f, 0.5f}, 1.5f, 0.8f, 1.0f / 60, 40},
+        {"lifetimes spread, neither", {0.02f, 0.5f}, 0.0f, 0.0f, 1.0f / 60, 40},
+        {"long steps that kill many at once", {0.05f, 0.6f}, 0.5f, 2.0f, 0.11f, 8},
+        {"nobody dies", {5.0f, 6.0f}, 1.0f, 0.3f, 1.0f / 60, 20},
+        {"everyone dies in one step", {0.1f, 0.2f}, 1.0f, 0.0f, 0.5f, 1},
+    };
+    for (const Case& k : cases) {
+        ParticleSystem* ps = effect(true, 0);
+        ps->startLifetime = k.lifetime;
+        ps->gravity = k.gravity;
+        ps->drag = k.drag;
+        ps->emit(120);
+        ASSERT_EQ(ps->particleCount(), 120) << k.what;
+        int deaths = 0;
+        for (int s = 0; s < k.steps; ++s) {
+            std::vector<ParticleSystem::Particle> expected;
+            for (ParticleSystem::Particle p : ps->particles()) {
+                p.age += k.dt;
+                if (p.age >= p.lifetime) continue;
+                p.velocity.y += -9.81f * k.gravity * k.dt;
+                p.velocity *= std::max(0.0f, 1.0f - k.drag * k.dt);
+                p.position += p.velocity * k.dt;
+                expected.push_back(p);
+            }
+            deaths += ps->particleCount() - static_cast<int>(expected.size());
+            ps->simulate(k.dt);
+            const auto& got = ps->particles();
+            ASSERT_EQ(got.size(), expected.size()) << k.what << ", step " << s;
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].position, expected[i].position) << k.what << ", step " << s << ", particle " << i;
+                EXPECT_EQ(got[i].velocity, expected[i].velocity) << k.what << ", step " << s << ", particle " << i;
+                EXPECT_EQ(got[i].age, expected[i].age) << k.what << ", step " << s << ", particle " << i;
+                EXPECT_EQ(got[i].lifetime, expected[i].lifetime) << k.what << ", step " << s << ", particle " << i;
+                EXPECT_EQ(got[i].size, expected[i].size) << k.what << ", step " << s << ", particle " << i;
+            }
+        }
+        if (k.lifetime.y < 1) EXPECT_GT(deaths, 0) << k.what;
+        scene.destroy(ps->gameObject());
+        step(1);
+    }
 }
 
 TEST_F(EffectsTest, StopLetsParticlesLiveOutThenNotPlaying) {
