@@ -195,13 +195,14 @@ void UiSystem::layoutEntry(const CanvasTree& tree, uint32_t index, const UiRect*
             // Most elements stand still from frame to frame: only those that would move are placed.
             if (!child.rect->placedIn(childArea, child.object->transform().localStamp())) child.rect->layoutIn(childArea);
         }
-        if (child.object->activeInHierarchy()) layoutEntry(tree, i, child.rect ? &childArea : nullptr);
+        // A leaf has nothing to lay out but its own list, which it lacks most of the time.
+        if (child.object->activeInHierarchy() && (child.end != i + 1 || child.layoutGroup))
+            layoutEntry(tree, i, child.rect ? &childArea : nullptr);
     }
 }
 
 void UiSystem::raycastEntry(const CanvasTree& tree, uint32_t index, Vector2 p, Vector4 clip, Graphic*& best) const {
     const TreeEntry& e = tree.entries[index];
-    if (!e.object->activeInHierarchy()) return;
     if (CanvasGroup* g = e.canvasGroup; g && g->enabled() && (!g->blocksRaycasts || !g->interactable)) return;
     RectTransform* rt = e.rect;
     if (rt && e.mask) {
@@ -213,7 +214,8 @@ void UiSystem::raycastEntry(const CanvasTree& tree, uint32_t index, Vector2 p, V
     for (uint32_t k = 0; k < e.graphicCount; ++k)
         if (Graphic* g = tree.graphics[e.firstGraphic + k]; g->enabled() && g->raycastTarget) target = g;
     if (target && rt && inside(clip, p) && rt->containsWorldPoint(p)) best = target;
-    for (uint32_t i = index + 1; i < e.end; i = tree.entries[i].end) raycastEntry(tree, i, p, clip, best);
+    for (uint32_t i = index + 1; i < e.end; i = tree.entries[i].end)
+        if (tree.entries[i].object->activeInHierarchy()) raycastEntry(tree, i, p, clip, best);
 }
 
 void UiSystem::layout() {
@@ -232,7 +234,8 @@ Graphic* UiSystem::raycast(Vector2 p) const {
     const auto& ordered = orderedCanvases();
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
         Graphic* best = nullptr;
-        raycastEntry(tree((*it)->gameObject()), 0, p, Vector4(-1e9f, -1e9f, 1e9f, 1e9f), best);
+        const CanvasTree& t = tree((*it)->gameObject());
+        if (t.root->activeInHierarchy()) raycastEntry(t, 0, p, Vector4(-1e9f, -1e9f, 1e9f, 1e9f), best);
         if (best) return best;
     }
     return nullptr;

@@ -86,6 +86,7 @@ private:
     // (previous_), or kNoEntry.
     void addToTree(CanvasTree& t, GameObject* o, uint32_t before) const;
     void layoutEntry(const CanvasTree& tree, uint32_t index, const UiRect* area);
+    // For an active entry: the callers look at the flag before the call.
     void raycastEntry(const CanvasTree& tree, uint32_t index, Vector2 p, Vector4 clip, Graphic*& best) const;
 
     Scene& scene_;

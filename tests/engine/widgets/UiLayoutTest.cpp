@@ -168,6 +168,50 @@ TEST_F(UiLayout, ATouchReachesTheTopmostTargetAndSkipsWhatCannotTakeIt) {
     step();
 }
 
+// A touch never reaches into a switched-off branch, however deep the graphic under the point is and
+// whether or not the branch's own object has a graphic; switched on again, the branch takes touches
+// from the same moment.
+TEST_F(UiLayout, ASwitchedOffBranchTakesNoTouchesAnywhereBelowIt) {
+    GameObject* panel = widget(scene, canvas, "Panel", {0.5f, 0.5f}, {0, 0}, {600, 600});
+    Image* panelImage = panel->addComponent<Image>();
+    GameObject* cover = widget(scene, panel, "Cover", {0.5f, 0.5f}, {0, 0}, {400, 400});
+    Image* coverImage = cover->addComponent<Image>();
+    GameObject* holder = widget(scene, panel, "Holder", {0.5f, 0.5f}, {0, 0}, {400, 400});
+    GameObject* middle = widget(scene, holder, "Middle", {0.5f, 0.5f}, {0, 0}, {300, 300});
+    GameObject* deep = widget(scene, middle, "Deep", {0.5f, 0.5f}, {0, 0}, {100, 100});
+    Image* deepImage = deep->addComponent<Image>();
+    step();
+    UiSystem& ui = scene.system<UiSystem>();
+    const Vector2 centre = rt(deep)->worldCenter();
+    const Vector2 coverOnly = rt(deep)->worldCenter() + Vector2(120, 0) * kScale;
+
+    struct Case {
+        const char* what;
+        GameObject* off;  // switched off for the case, null for none
+        Vector2 point;
+        const Graphic* hit;
+    };
+    const Case cases[] = {
+        {"all on: the deepest graphic is on top", nullptr, centre, deepImage},
+        {"all on: the cover beside it", nullptr, coverOnly, coverImage},
+        {"the graphic's own object off: the cover below it", deep, centre, coverImage},
+        {"its parent off", middle, centre, coverImage},
+        {"a graphicless holder two levels up off", holder, centre, coverImage},
+        {"the holder off leaves the cover beside it", holder, coverOnly, coverImage},
+        {"the cover off: the panel under it", cover, coverOnly, panelImage},
+        {"the cover off: the deep graphic still takes its own", cover, centre, deepImage},
+        {"the panel off: nothing", panel, centre, nullptr},
+    };
+    for (const Case& k : cases) {
+        if (k.off) k.off->setActive(false);
+        EXPECT_EQ(ui.raycast(k.point), k.hit) << k.what;
+        step();
+        EXPECT_EQ(ui.raycast(k.point), k.hit) << k.what << ", after a pass";
+        if (k.off) k.off->setActive(true);
+        EXPECT_EQ(ui.raycast(centre), deepImage) << k.what << ", switched on again";
+    }
+}
+
 // The passes keep each canvas's tree between frames: objects and components that join, move or
 // leave it must count from the very next pass.
 TEST_F(UiLayout, WidgetsAndComponentsThatJoinMoveOrLeaveCountFromTheNextPass) {
