@@ -6,15 +6,11 @@
 #include "engine/scene/ObjectCopier.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SubtreeList.h"
 
 namespace engine {
 namespace {
 Scene* currentScene = nullptr;
-
-void collectSubtree(GameObject* o, std::vector<GameObject*>& out) {
-    out.push_back(o);
-    for (GameObject* c : o->children()) collectSubtree(c, out);
-}
 }  // namespace
 
 Scene::Scene() : previousCurrent_(currentScene) { currentScene = this; }
@@ -54,8 +50,7 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent) {
 
 void Scene::adopt(GameObject* root) {
     if (root->parent()) root->parent()->structureChanged();
-    std::vector<GameObject*> nodes;
-    collectSubtree(root, nodes);
+    const SubtreeList nodes(root);
     for (GameObject* n : nodes) {
         n->scene_ = this;
         for (auto& c : n->components_) {
@@ -69,8 +64,7 @@ void Scene::adopt(GameObject* root) {
 }
 
 void Scene::awakeTree(GameObject* root) {
-    std::vector<GameObject*> nodes;
-    collectSubtree(root, nodes);
+    const SubtreeList nodes(root);
     for (GameObject* n : nodes) {
         if (!n->activeInHierarchy_ || n->destroying_) continue;
         for (size_t i = 0; i < n->components_.size(); ++i) {
@@ -84,8 +78,7 @@ void Scene::awakeTree(GameObject* root) {
 }
 
 void Scene::enableTree(GameObject* root) {
-    std::vector<GameObject*> nodes;
-    collectSubtree(root, nodes);
+    const SubtreeList nodes(root);
     for (GameObject* n : nodes) {
         if (!n->activeInHierarchy_ || n->destroying_) continue;
         for (size_t i = 0; i < n->components_.size(); ++i) {
@@ -127,8 +120,7 @@ void Scene::componentBecameInactive(Component& c) {
 
 void Scene::activateTree(GameObject* root) {
     root->refreshActiveInHierarchy();
-    std::vector<GameObject*> nodes;
-    collectSubtree(root, nodes);
+    const SubtreeList nodes(root);
     for (GameObject* n : nodes) {
         if (!n->activeInHierarchy_ || n->destroying_) continue;
         for (size_t i = 0; i < n->components_.size(); ++i) componentBecameActive(*n->components_[i]);
@@ -136,8 +128,7 @@ void Scene::activateTree(GameObject* root) {
 }
 
 void Scene::deactivateTree(GameObject* root) {
-    std::vector<GameObject*> nodes;
-    collectSubtree(root, nodes);
+    const SubtreeList nodes(root);
     std::vector<bool> was(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) was[i] = nodes[i]->activeInHierarchy_;
     root->refreshActiveInHierarchy();
@@ -205,8 +196,7 @@ std::vector<GameObject*> Scene::instantiateChildren(const GameObject& documentRo
     }
     // Everything is in the scene before anyone wakes, so awake() can find the other top-level objects.
     for (GameObject* t : tops) {
-        std::vector<GameObject*> sub;
-        collectSubtree(t, sub);
+        const SubtreeList sub(t);
         for (GameObject* n : sub) {
             n->scene_ = this;
             for (auto& c : n->components_) {
@@ -241,8 +231,7 @@ void Scene::destroy(Component* component) {
 
 void Scene::markDestroy(GameObject* object) {
     if (object->destroying_) return;
-    std::vector<GameObject*> nodes;
-    collectSubtree(object, nodes);
+    const SubtreeList nodes(object);
     for (GameObject* n : nodes) {
         n->destroying_ = true;
         for (auto& c : n->components_) {
@@ -254,8 +243,7 @@ void Scene::markDestroy(GameObject* object) {
 }
 
 void Scene::destroyNow(GameObject* root) {
-    std::vector<GameObject*> nodes;
-    collectSubtree(root, nodes);
+    const SubtreeList nodes(root);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         GameObject* n = *it;
         // markDestroy stopped the routines of everything it marked, and none can start on a
