@@ -211,7 +211,9 @@ void Character::look(Vector3 dir) {
 
 void Character::moveUpdate() {
     if (engine::sqrMagnitude(eyeDir) > 0) turnMesh(eyeDir);
-    aniBool("isMove", engine::sqrMagnitude(moveDir) > 0);
+    // Every fighter sets it every frame: its name is made once.
+    static const std::string kIsMove = "isMove";
+    if (ani) ani->setBool(kIsMove, engine::sqrMagnitude(moveDir) > 0);
 }
 
 void Character::setTarget(Character* newTarget) { target = newTarget; }
