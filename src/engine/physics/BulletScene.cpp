@@ -13,6 +13,8 @@ namespace {
 
 constexpr float kFriction = 0.6f;
 constexpr float kMinExtent = 0.001f;
+// How many slots ahead the loops over every collider or body ask for the memory they will read.
+constexpr size_t kPrefetchAhead = 8;
 
 btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -67,6 +69,7 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
 }
 
 bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0; }
+bool sameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 
 // Equal to the bit (the fourth, unused lane of each row left out).
 bool samePose(const btTransform& a, const btTransform& b) {
@@ -75,6 +78,23 @@ bool samePose(const btTransform& a, const btTransform& b) {
 }
 
 int groupOf(int layer) { return static_cast<int>(1u << layer); }
+
+// Hands Bullet a kinematic body's pose as btDefaultMotionState without centre-of-mass offset does, by
+// the same operations, but works it out once when the pose is set instead of at every step.
+class KinematicMotion : public btMotionState {
+public:
+    explicit KinematicMotion(const btTransform& start) : pose_(start * offsetInverse()) {}
+    void getWorldTransform(btTransform& pose) const override { pose = pose_; }
+    void setWorldTransform(const btTransform& pose) override { pose_ = (pose * offset()) * offsetInverse(); }
+
+private:
+    static const btTransform& offset() { return btTransform::getIdentity(); }
+    static const btTransform& offsetInverse() {
+        static const btTransform inverse = offset().inverse();
+        return inverse;
+    }
+    btTransform pose_;
+};
 
 // Transform::worldStamp() without its calls up the parents.
 uint64_t worldStampOf(const GameObject& o) {
@@ -143,7 +163,8 @@ int BulletScene::addCollider(Collider& c) {
     }
     ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
     s.collider = &c;
-    s.parent = c.gameObject()->parent();
+    s.owner = c.gameObject();
+    s.parent = s.owner->parent();
     s.home = findHome(c);
     s.built = false;
     s.member = false;
@@ -172,6 +193,7 @@ int BulletScene::addBody(Rigidbody& body) {
     }
     BodySlot& b = bodies_[static_cast<size_t>(slot)];
     b.body = &body;
+    b.owner = body.gameObject();
     b.dirty = true;
     homesDirty_ = true;
     return slot;
@@ -227,13 +249,27 @@ void BulletScene::setHome(int slot, int home) {
     s.built = false;
 }
 
+// findHome for every collider, with the home objects gathered once: an object is a home when its
+// first Rigidbody is registered here (at the slot it knows).
 void BulletScene::rehome() {
     homesDirty_ = false;
+    homeObjects_.clear();
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        const Rigidbody* rb = bodies_[i].body;
+        if (rb && rb->slot_ == static_cast<int>(i) && rb->gameObject()->getComponent<Rigidbody>() == rb)
+            homeObjects_.push_back({rb->gameObject(), static_cast<int>(i)});
+    }
+    const auto before = [](const HomeObject& h, const GameObject* o) { return std::less<const GameObject*>()(h.object, o); };
+    std::sort(homeObjects_.begin(), homeObjects_.end(), [&](const HomeObject& a, const HomeObject& b) { return before(a, b.object); });
     for (size_t i = 0; i < colliders_.size(); ++i) {
         ColliderSlot& s = colliders_[i];
         if (!s.collider) continue;
-        s.parent = s.collider->gameObject()->parent();
-        const int home = findHome(*s.collider);
+        s.parent = s.owner->parent();
+        int home = -1;
+        for (const GameObject* o = s.owner; o && home < 0; o = o->parent()) {
+            const auto at = std::lower_bound(homeObjects_.begin(), homeObjects_.end(), o, before);
+            if (at != homeObjects_.end() && at->object == o) home = at->slot;
+        }
         if (home != s.home) setHome(static_cast<int>(i), home);
     }
 }
@@ -337,15 +373,16 @@ void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
     const GameObject& o = *s.collider->gameObject();
     s.layer = o.layer();
     s.layerStamp = o.layerStamp();
-    placeOwnObject(s, Lineage(o));
+    const Lineage line(o);
+    placeOwnObject(s, line, line.worldStamp());
     world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
     s.inWorld = true;
 }
 
-void BulletScene::placeOwnObject(ColliderSlot& s, const Lineage& line) {
+void BulletScene::placeOwnObject(ColliderSlot& s, const Lineage& line, uint64_t stamp) {
     btTransform pose = line.pose();
     if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * s.centerPose;
-    s.placedStamp = line.worldStamp();
+    s.placedStamp = stamp;
     // Its stamp moved but not its pose (an ancestor written again with its own values): its volume
     // in the broad phase is the one it has. Pairs are found as for an object that did not move.
     if (s.inWorld && skipsUnchangedPoses_ && samePose(pose, s.object->getWorldTransform())) return;
@@ -354,17 +391,40 @@ void BulletScene::placeOwnObject(ColliderSlot& s, const Lineage& line) {
     if (s.inWorld) world_->updateSingleAabb(s.object.get());
 }
 
+// The object's lossy scale, read again only when the object or an ancestor changed since it was last
+// read (a new parent changes the object too).
+void BulletScene::refreshScale(ColliderSlot& s, const Lineage& line, uint64_t stamp) {
+    if (stamp == s.scaleStamp) return;
+    s.scale = line.lossyScale();
+    s.scaleStamp = stamp;
+}
+
+// Whether the collider's shape, scaled by its object's lossy scale, equals the one built. The scaling
+// is skipped when the shape and scale are those the built one came from.
+bool BulletScene::shapeUnchanged(ColliderSlot& s, const ColliderShape& unscaled) {
+    if (s.shapeComparable && unscaled == s.unscaled && sameBits(s.scale, s.unscaledScale)) return true;
+    if (!(unscaled.scaled(s.scale) == s.shape)) return false;
+    s.unscaled = unscaled;
+    s.unscaledScale = s.scale;
+    return true;
+}
+
 void BulletScene::refreshCollider(int slot) {
     ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
     const Collider& c = *s.collider;
-    const GameObject& o = *c.gameObject();
+    const GameObject& o = *s.owner;
     const Lineage line(o);
-    const ColliderShape shape = c.shape().scaled(line.lossyScale());
+    const uint64_t stamp = line.worldStamp();
+    const ColliderShape unscaled = c.shape();
+    refreshScale(s, line, stamp);
     const bool member = !c.isTrigger && s.home >= 0;
-    if (!s.built || c.isTrigger != s.trigger || member != s.member || !(shape == s.shape)) {
+    if (!s.built || c.isTrigger != s.trigger || member != s.member || !shapeUnchanged(s, unscaled)) {
         if ((s.member || member) && s.home >= 0) bodies_[static_cast<size_t>(s.home)].dirty = true;
         s.trigger = c.isTrigger;
-        s.shape = shape;
+        s.shape = unscaled.scaled(s.scale);
+        s.unscaled = unscaled;
+        s.unscaledScale = s.scale;
+        s.shapeComparable = s.shape == s.shape;
         s.centerPose = btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));
         s.member = member;
         s.built = true;
@@ -377,9 +437,9 @@ void BulletScene::refreshCollider(int slot) {
         return;
     }
     if (s.member) {
-        const uint64_t stamp = line.stampBelow(bodies_[static_cast<size_t>(s.home)].body->gameObject());
-        if (stamp != s.localStamp) {
-            s.localStamp = stamp;
+        const uint64_t below = line.stampBelow(bodies_[static_cast<size_t>(s.home)].body->gameObject());
+        if (below != s.localStamp) {
+            s.localStamp = below;
             bodies_[static_cast<size_t>(s.home)].dirty = true;
         }
         return;
@@ -390,11 +450,11 @@ void BulletScene::refreshCollider(int slot) {
         s.inWorld = false;
         s.layer = o.layer();
         s.layerStamp = o.layerStamp();
-        placeOwnObject(s, line);
+        placeOwnObject(s, line, stamp);
         world_->addCollisionObject(s.object.get(), groupOf(s.layer), static_cast<int>(matrix_.maskOf(s.layer)));
         s.inWorld = true;
-    } else if (line.worldStamp() != s.placedStamp) {
-        placeOwnObject(s, line);
+    } else if (stamp != s.placedStamp) {
+        placeOwnObject(s, line, stamp);
     }
 }
 
@@ -447,7 +507,7 @@ void BulletScene::rebuildBody(BodySlot& b, int slot) {
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
     const btTransform pose = bodyPose * b.offset;
-    if (b.kinematic) b.motion = std::make_unique<btDefaultMotionState>(pose);
+    if (b.kinematic) b.motion = std::make_unique<KinematicMotion>(pose);
     btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
     info.m_startWorldTransform = pose;
     info.m_friction = kFriction;
@@ -550,24 +610,55 @@ void BulletScene::refreshBody(int slot) {
 
 // ---- the step --------------------------------------------------------------------------------------
 
+// The memory a collider's refresh or placement reads first, asked for some slots ahead: the collider,
+// its object and the transforms of the object and its parent.
+void BulletScene::prefetchCollider(size_t ahead) const {
+    if (ahead >= colliders_.size()) return;
+    const ColliderSlot& s = colliders_[ahead];
+    if (!s.collider) return;
+    __builtin_prefetch(s.collider);
+    __builtin_prefetch(s.owner);
+    __builtin_prefetch(&s.owner->transform());
+    if (s.parent) __builtin_prefetch(&s.parent->transform());
+}
+
+// The same for a body: the component, its object, the object's transform, Bullet's velocities and the
+// kinematic pose.
+void BulletScene::prefetchBody(size_t ahead) const {
+    if (ahead >= bodies_.size()) return;
+    const BodySlot& b = bodies_[ahead];
+    if (!b.body) return;
+    __builtin_prefetch(b.body);
+    __builtin_prefetch(b.owner);
+    __builtin_prefetch(&b.owner->transform());
+    if (b.rb) __builtin_prefetch(&b.rb->getLinearVelocity());
+    if (b.motion) __builtin_prefetch(b.motion.get());
+}
+
 void BulletScene::syncIn() {
     // A collider moved under another parent may have changed body.
     for (const ColliderSlot& s : colliders_)
-        if (s.collider && s.collider->gameObject()->parent() != s.parent) homesDirty_ = true;
+        if (s.collider && s.owner->parent() != s.parent) homesDirty_ = true;
     if (homesDirty_) rehome();
-    for (size_t i = 0; i < colliders_.size(); ++i)
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        prefetchCollider(i + kPrefetchAhead);
         if (colliders_[i].collider) refreshCollider(static_cast<int>(i));
-    for (size_t i = 0; i < bodies_.size(); ++i)
+    }
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        prefetchBody(i + kPrefetchAhead);
         if (bodies_[i].body) refreshBody(static_cast<int>(i));
+    }
 }
 
 void BulletScene::stepSimulation(float step) { world_->stepSimulation(step, 0, step); }
 
 void BulletScene::syncOut(float step) {
-    for (auto& b : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        prefetchBody(i + kPrefetchAhead);
+        BodySlot& b = bodies_[i];
         if (!b.body || !b.rb || !b.inWorld) continue;
         Rigidbody& body = *b.body;
-        Transform& t = body.gameObject()->transform();
+        Transform& t = b.owner->transform();
         if (!b.kinematic) {
             if (!restsWhereWritten(b, t)) writePose(b, t);
             btVector3 v = b.rb->getLinearVelocity();
@@ -581,10 +672,12 @@ void BulletScene::syncOut(float step) {
         body.angularVelocity_ = toVec(b.rb->getAngularVelocity());
     }
     // Triggers below bodies move with them: place them where the bodies ended up before the overlap pass.
-    for (auto& s : colliders_) {
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        prefetchCollider(i + kPrefetchAhead);
+        ColliderSlot& s = colliders_[i];
         if (!s.collider || !s.object || !s.inWorld) continue;
-        const GameObject& o = *s.collider->gameObject();
-        if (worldStampOf(o) != s.placedStamp) placeOwnObject(s, Lineage(o));
+        const GameObject& o = *s.owner;
+        if (const uint64_t stamp = worldStampOf(o); stamp != s.placedStamp) placeOwnObject(s, Lineage(o), stamp);
     }
 }
 

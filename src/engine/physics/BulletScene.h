@@ -32,23 +32,32 @@ class BulletScene {
 public:
     enum class ObjectKind : int { None = 0, Collider = 1, Body = 2 };
 
+    // The fields a step reads for every collider come first.
     struct ColliderSlot {
         Collider* collider = nullptr;
-        uint32_t generation = 0;
-        int home = -1;  // body slot, -1 when static
+        const GameObject* owner = nullptr;  // the collider's object
         const GameObject* parent = nullptr;  // the object's parent when the home was found
+        int home = -1;  // body slot, -1 when static
+        uint32_t generation = 0;
         bool trigger = false;
         bool member = false;  // a child shape of its home body
-        ColliderShape shape;  // scaled, as built
-        btTransform centerPose = btTransform::getIdentity();  // the shape's centre in its object (own objects)
+        bool built = false;
+        bool inWorld = false;
+        // The shape as built equals itself (no NaN), so an unscaled shape and scale equal to the ones
+        // it was scaled from give it again.
+        bool shapeComparable = false;
         int layer = 0;
         uint32_t layerStamp = 0;
         uint64_t placedStamp = ~0ull;  // world stamp at the last placement (own objects)
         uint64_t localStamp = ~0ull;   // stamps between the collider's object and its body (members)
-        bool built = false;
-        std::unique_ptr<btCollisionShape> btShape;
+        uint64_t scaleStamp = ~0ull;   // world stamp when `scale` was read
+        Vector3 scale{1.0f};           // the object's lossy scale at `scaleStamp`
         std::unique_ptr<btCollisionObject> object;
-        bool inWorld = false;
+        ColliderShape shape;  // scaled, as built
+        ColliderShape unscaled;  // the collider's shape and the scale `shape` is equal to scaled
+        Vector3 unscaledScale{1.0f};
+        btTransform centerPose = btTransform::getIdentity();  // the shape's centre in its object (own objects)
+        std::unique_ptr<btCollisionShape> btShape;
     };
 
     struct Member {
@@ -58,12 +67,13 @@ public:
 
     struct BodySlot {
         Rigidbody* body = nullptr;
+        GameObject* owner = nullptr;  // the body's object
         uint32_t generation = 0;
         std::vector<Member> members;      // solid colliders, in child-shape order once built
         std::vector<Member> builtOrder;   // child index -> collider, as last built
         std::vector<std::unique_ptr<btCollisionShape>> childShapes;
         std::unique_ptr<btCompoundShape> compound;
-        std::unique_ptr<btDefaultMotionState> motion;
+        std::unique_ptr<btMotionState> motion;
         std::unique_ptr<btRigidBody> rb;
         btTransform offset = btTransform::getIdentity();  // object pose -> Bullet body pose
         bool dirty = true;
@@ -139,7 +149,11 @@ private:
     void refreshCollider(int slot);
     void buildOwnObject(ColliderSlot& s, int slot);
     void dropOwnObject(ColliderSlot& s);
-    void placeOwnObject(ColliderSlot& s, const Lineage& line);
+    void placeOwnObject(ColliderSlot& s, const Lineage& line, uint64_t stamp);
+    void refreshScale(ColliderSlot& s, const Lineage& line, uint64_t stamp);
+    bool shapeUnchanged(ColliderSlot& s, const ColliderShape& unscaled);
+    void prefetchCollider(size_t ahead) const;
+    void prefetchBody(size_t ahead) const;
     void refreshBody(int slot);
     void rebuildBody(BodySlot& b, int slot);
     void applySettings(BodySlot& b);
@@ -164,6 +178,11 @@ private:
     std::vector<int> freeColliders_;
     std::vector<BodySlot> bodies_;
     std::vector<int> freeBodies_;
+    struct HomeObject {
+        const GameObject* object;
+        int slot;
+    };
+    std::vector<HomeObject> homeObjects_;  // rehome's scratch: home objects, ordered by address
     bool homesDirty_ = false;
     bool skipsUnchangedPoses_ = true;
 };
