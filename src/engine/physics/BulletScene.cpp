@@ -70,6 +70,7 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
 
 bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a.x(), &b.x(), 3 * sizeof(btScalar)) == 0; }
 bool sameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+bool sameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 
 // Equal to the bit (the fourth, unused lane of each row left out).
 bool samePose(const btTransform& a, const btTransform& b) {
@@ -305,6 +306,17 @@ public:
         return s;
     }
 
+    // The object's parent, or null when it has none or the walk stopped short of the root.
+    const GameObject* parent() const { return tooDeep_ || size_ < 2 ? nullptr : at_[1]; }
+    const Transform& self() const { return at_[0]->transform(); }
+
+    // Highest local stamp of the parent and its ancestors.
+    uint64_t stampAbove() const {
+        uint64_t s = 0;
+        for (int i = 1; i < size_; ++i) s = std::max(s, local(i).localStamp());
+        return s;
+    }
+
     // Highest local stamp between the object and one of its ancestors (the ancestor excluded).
     uint64_t stampBelow(const GameObject* ancestor) const {
         uint64_t s = 0;
@@ -334,7 +346,6 @@ public:
 
 private:
     static constexpr int kMaxSize = 32;
-    const Transform& self() const { return at_[0]->transform(); }
     const Transform& local(int i) const { return at_[i]->transform(); }
     const GameObject* at_[kMaxSize];
     int size_ = 0;
@@ -379,9 +390,25 @@ void BulletScene::buildOwnObject(ColliderSlot& s, int slot) {
     s.inWorld = true;
 }
 
+// Where an own object goes. Siblings placed one after the other with the same local position, rotation
+// and centre (a fighter's sensors) get the same pose: the one worked out for the first is handed on
+// while the parents' stamps say they have not changed since.
+btTransform BulletScene::ownObjectPose(const ColliderSlot& s, const Lineage& line) {
+    if (s.shape.kind == ColliderShape::Kind::Plane) return line.pose();
+    const GameObject* parent = line.parent();
+    if (!parent) return line.pose() * s.centerPose;
+    const Transform& t = line.self();
+    const uint64_t above = line.stampAbove();
+    PlacedPose& last = lastPlaced_;
+    if (last.parent == parent && last.parentStamp == above && sameBits(last.localPosition, t.localPosition()) &&
+        sameBits(last.localRotation, t.localRotation()) && sameBits(last.center, s.shape.center))
+        return last.pose;
+    last = {parent, above, t.localPosition(), t.localRotation(), s.shape.center, line.pose() * s.centerPose};
+    return last.pose;
+}
+
 void BulletScene::placeOwnObject(ColliderSlot& s, const Lineage& line, uint64_t stamp) {
-    btTransform pose = line.pose();
-    if (s.shape.kind != ColliderShape::Kind::Plane) pose = pose * s.centerPose;
+    const btTransform pose = ownObjectPose(s, line);
     s.placedStamp = stamp;
     // Its stamp moved but not its pose (an ancestor written again with its own values): its volume
     // in the broad phase is the one it has. Pairs are found as for an object that did not move.
@@ -636,6 +663,7 @@ void BulletScene::prefetchBody(size_t ahead) const {
 }
 
 void BulletScene::syncIn() {
+    lastPlaced_.parent = nullptr;
     // A collider moved under another parent may have changed body.
     for (const ColliderSlot& s : colliders_)
         if (s.collider && s.owner->parent() != s.parent) homesDirty_ = true;
@@ -672,6 +700,7 @@ void BulletScene::syncOut(float step) {
         body.angularVelocity_ = toVec(b.rb->getAngularVelocity());
     }
     // Triggers below bodies move with them: place them where the bodies ended up before the overlap pass.
+    lastPlaced_.parent = nullptr;
     for (size_t i = 0; i < colliders_.size(); ++i) {
         prefetchCollider(i + kPrefetchAhead);
         ColliderSlot& s = colliders_[i];

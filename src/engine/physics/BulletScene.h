@@ -149,6 +149,7 @@ private:
     void refreshCollider(int slot);
     void buildOwnObject(ColliderSlot& s, int slot);
     void dropOwnObject(ColliderSlot& s);
+    btTransform ownObjectPose(const ColliderSlot& s, const Lineage& line);
     void placeOwnObject(ColliderSlot& s, const Lineage& line, uint64_t stamp);
     void refreshScale(ColliderSlot& s, const Lineage& line, uint64_t stamp);
     bool shapeUnchanged(ColliderSlot& s, const ColliderShape& unscaled);
@@ -183,6 +184,16 @@ private:
         int slot;
     };
     std::vector<HomeObject> homeObjects_;  // rehome's scratch: home objects, ordered by address
+    // The last own object's pose worked out in a pass over the colliders, with what it came from.
+    struct PlacedPose {
+        const GameObject* parent = nullptr;
+        uint64_t parentStamp = 0;
+        Vector3 localPosition{0.0f};
+        Quaternion localRotation{1, 0, 0, 0};
+        Vector3 center{0.0f};
+        btTransform pose;
+    };
+    PlacedPose lastPlaced_;
     bool homesDirty_ = false;
     bool skipsUnchangedPoses_ = true;
 };
