@@ -54,7 +54,7 @@ public:
         Vector3 scale{1.0f};           // the object's lossy scale at `scaleStamp`
         std::unique_ptr<btCollisionObject> object;
         ColliderShape shape;  // scaled, as built
-        ColliderShape unscaled;  // the collider's shape and the scale `shape` is equal to scaled
+        ColliderShape unscaled;  // an unscaled shape and scale that `shape` equals once scaled
         Vector3 unscaledScale{1.0f};
         btTransform centerPose = btTransform::getIdentity();  // the shape's centre in its object (own objects)
         std::unique_ptr<btCollisionShape> btShape;
