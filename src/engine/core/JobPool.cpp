@@ -8,12 +8,10 @@
 namespace engine {
 namespace {
 
-constexpr int kDefaultWorkers = 3;
-
 int defaultWorkers() {
     if (Settings::has("jobThreads")) return std::clamp(Settings::getInt("jobThreads", 0), 0, 16);
     if (const char* env = std::getenv("KNOCKOUT_JOB_THREADS")) return std::clamp(std::atoi(env), 0, 16);
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kDefaultWorkers);
+    return 0;
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // what belongs to them, so the results are the same whatever the number of threads.
 //
 // The shared pool's threads come from the setting "jobThreads", else the environment variable
-// KNOCKOUT_JOB_THREADS, read when it is first used; by default it has one fewer than the machine's
-// cores, at most three. Callers hand work to them only in rounds big enough to pay for it (their
-// `serialBelow`): at 200 fighters moving results between cores cost more than the workers saved.
+// KNOCKOUT_JOB_THREADS, read when it is first used; by default it has none. Measured on a desktop
+// with 15 cores, three workers made a frame of 1000 fighters 5-15 % slower than none: the caller
+// reads every item's results right after the round, and moving them between cores cost more than
+// the work they took over. Callers hand work out only in rounds big enough to pay for it (their
+// `serialBelow`): at 200 fighters never.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
