@@ -445,7 +445,9 @@ const std::vector<SceneSystem*>& Scene::orderedSystems() {
 
 void Scene::runPendingStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Component*> batch;
+    // The queue and the batch trade storage, so neither grows again from nothing each frame; a start()
+    // that ran the queue again would find the spare taken and make a new one.
+    std::vector<Component*> batch = std::move(spareStartBatch_);
     batch.swap(pendingStart_);
     for (Component* c : batch) {
         // Components that went inactive again are queued anew when they come back.
@@ -455,6 +457,8 @@ void Scene::runPendingStarts() {
         refreshCalls(*c);
         c->start();
     }
+    batch.clear();
+    if (batch.capacity() > spareStartBatch_.capacity()) spareStartBatch_ = std::move(batch);
 }
 
 void Scene::runFixedSteps() {

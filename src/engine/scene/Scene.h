@@ -150,6 +150,8 @@ private:
     // that call) cost nothing, and the components that are called are not looked at before the call.
     std::vector<uint64_t> phaseWords_[3];
     std::vector<Component*> pendingStart_;
+    // The storage of the last batch of starts, emptied, for the next batch to take.
+    std::vector<Component*> spareStartBatch_;
     std::vector<GameObject*> markedForDestroy_;
     struct Delayed {
         Ref<GameObject> object;
