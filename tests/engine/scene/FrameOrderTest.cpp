@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,24 @@ public:
     void onRender(Scene&) override { note("render"); }
     void onEndFrame(Scene&) override { note("endFrame"); }
 };
+
+// Notes its object's name as it wakes and is enabled; while `copies` lasts, waking also makes a copy
+// of `source`, whose own Spawners may make more: tree walks that run inside tree walks.
+class TreeSpawner : public Component {
+public:
+    static inline GameObject* source = nullptr;
+    static inline int copies = 0;
+    void awake() override {
+        note("awake " + gameObject()->name);
+        if (copies > 0 && source) {
+            --copies;
+            scene()->instantiate(*source, nullptr);
+        }
+    }
+    void onEnable() override { note("enable " + gameObject()->name); }
+    static void reflect(Reflector<TreeSpawner>&) {}
+};
+KNOCKOUT_COMPONENT(TreeSpawner);
 
 class FrameOrder : public ::testing::Test {
 protected:
@@ -202,6 +221,48 @@ TEST_F(FrameOrder, InactiveObjectsAwakeWhenFirstActivated) {
     log.clear();
     o->setActive(false);
     EXPECT_EQ(log, (std::vector<std::string>{"onDisable"}));
+}
+
+// Waking or enabling a component may instantiate, which walks the new tree while the walk that
+// woke it is half done. Each walk must go on over its own tree: every object of the tree switched on
+// and of each copy (copies made while copies wake) wakes and is enabled exactly once.
+TEST_F(FrameOrder, ObjectsMadeWhileATreeWakesWakeOnceAndTheRestOfTheTreeToo) {
+    struct Case {
+        const char* what;
+        int copies;
+    };
+    const Case cases[] = {{"no copy", 0}, {"one copy", 1}, {"copies made by copies", 3}};
+    for (const Case& k : cases) {
+        Scene scene;
+        GameObject* source = scene.createObject("S");
+        for (const char* name : {"S1", "S2", "S3"}) scene.createObject(name, source)->addComponent<TreeSpawner>();
+        GameObject* root = scene.createObject("R");
+        root->setActive(false);
+        for (const char* name : {"R1", "R2", "R3", "R4"}) {
+            GameObject* c = scene.createObject(name, root);
+            scene.createObject(std::string(name) + "a", c)->addComponent<TreeSpawner>();
+            c->addComponent<TreeSpawner>();
+        }
+        log.clear();
+        TreeSpawner::source = source;
+        TreeSpawner::copies = k.copies;
+        root->setActive(true);
+        TreeSpawner::source = nullptr;
+        std::map<std::string, int> awake, enabled;
+        for (const std::string& line : log) {
+            if (line.rfind("awake ", 0) == 0) ++awake[line.substr(6)];
+            if (line.rfind("enable ", 0) == 0) ++enabled[line.substr(7)];
+        }
+        for (const char* name : {"R1", "R1a", "R2", "R2a", "R3", "R3a", "R4", "R4a"}) {
+            EXPECT_EQ(awake[name], 1) << k.what << ": " << name;
+            EXPECT_EQ(enabled[name], 1) << k.what << ": " << name;
+        }
+        for (const char* name : {"S1", "S2", "S3"}) {
+            EXPECT_EQ(awake[name], k.copies) << k.what << ": the copies' " << name;
+            EXPECT_EQ(enabled[name], k.copies) << k.what << ": the copies' " << name;
+        }
+        log.clear();
+    }
 }
 
 }  // namespace
