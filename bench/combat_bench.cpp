@@ -70,7 +70,9 @@ void BM_FrameSandbox(benchmark::State& state) {
     }
     engine::Settings::set("sandboxEnemies", "0");
 }
-BENCHMARK(BM_FrameSandbox)->Arg(20)->Arg(50)->Arg(200)->Arg(1000)->Iterations(600)->Unit(benchmark::kMicrosecond);
+// Three runs of each size: scripts/bench keeps the median, so one run disturbed by the rest of the
+// machine does not decide the figure.
+BENCHMARK(BM_FrameSandbox)->Arg(20)->Arg(50)->Arg(200)->Arg(1000)->Iterations(600)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();
