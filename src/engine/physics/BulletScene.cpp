@@ -166,7 +166,7 @@ int BulletScene::addCollider(Collider& c) {
     s.collider = &c;
     s.owner = c.gameObject();
     s.parent = s.owner->parent();
-    s.home = findHome(c);
+    assignHome(slot, findHome(c));
     s.built = false;
     s.member = false;
     return slot;
@@ -177,6 +177,7 @@ void BulletScene::removeCollider(int slot) {
     if (!s || !s->collider) return;
     if (s->member && s->home >= 0) bodies_[static_cast<size_t>(s->home)].dirty = true;
     dropOwnObject(*s);
+    assignHome(slot, -1);
     const uint32_t generation = s->generation + 1;
     *s = ColliderSlot{};
     s->generation = generation;
@@ -204,8 +205,10 @@ void BulletScene::removeBody(int slot) {
     if (slot < 0 || slot >= static_cast<int>(bodies_.size()) || !bodies_[static_cast<size_t>(slot)].body) return;
     BodySlot& b = bodies_[static_cast<size_t>(slot)];
     removeFromWorld(b);
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if (colliders_[i].collider && colliders_[i].home == slot) setHome(static_cast<int>(i), -1);
+    std::vector<int> homed;
+    homed.swap(b.homed);
+    for (const int c : homed)
+        if (colliders_[static_cast<size_t>(c)].home == slot) setHome(c, -1);
     const uint32_t generation = b.generation + 1;
     b = BodySlot{};
     b.generation = generation;
@@ -242,11 +245,26 @@ int BulletScene::findHome(const Collider& c) const {
     return -1;
 }
 
+// Sets a collider's home and keeps the bodies' lists of the colliders homed on them, in ascending slots
+// (the order of a body's child shapes).
+void BulletScene::assignHome(int slot, int home) {
+    ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+    if (s.home >= 0) {
+        std::vector<int>& homed = bodies_[static_cast<size_t>(s.home)].homed;
+        if (const auto at = std::lower_bound(homed.begin(), homed.end(), slot); at != homed.end() && *at == slot) homed.erase(at);
+    }
+    s.home = home;
+    if (home >= 0) {
+        std::vector<int>& homed = bodies_[static_cast<size_t>(home)].homed;
+        if (const auto at = std::lower_bound(homed.begin(), homed.end(), slot); at == homed.end() || *at != slot) homed.insert(at, slot);
+    }
+}
+
 void BulletScene::setHome(int slot, int home) {
     ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
     if (s.member && s.home >= 0) bodies_[static_cast<size_t>(s.home)].dirty = true;
     if (s.member) s.member = false;
-    s.home = home;
+    assignHome(slot, home);
     s.built = false;
 }
 
@@ -507,8 +525,8 @@ void BulletScene::rebuildBody(BodySlot& b, int slot) {
     const btTransform bodyPose = objectPose(o);
     const btTransform toLocal = bodyPose.inverse();
     std::vector<btTransform> locals;
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderSlot& s = colliders_[i];
+    for (const int i : b.homed) {
+        ColliderSlot& s = colliders_[static_cast<size_t>(i)];
         if (!s.collider || s.home != slot || !s.member) continue;
         const GameObject& co = *s.collider->gameObject();
         const btTransform pose = objectPose(co) * btTransform(btQuaternion::getIdentity(), toBt(s.shape.center));

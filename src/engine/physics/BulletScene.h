@@ -69,7 +69,7 @@ public:
         Rigidbody* body = nullptr;
         GameObject* owner = nullptr;  // the body's object
         uint32_t generation = 0;
-        std::vector<Member> members;      // solid colliders, in child-shape order once built
+        std::vector<int> homed;           // slots of the colliders homed here, ascending
         std::vector<Member> builtOrder;   // child index -> collider, as last built
         std::vector<std::unique_ptr<btCollisionShape>> childShapes;
         std::unique_ptr<btCompoundShape> compound;
@@ -145,6 +145,7 @@ private:
     class Lineage;
     void rehome();
     int findHome(const Collider& c) const;
+    void assignHome(int slot, int home);
     void setHome(int slot, int home);
     void refreshCollider(int slot);
     void buildOwnObject(ColliderSlot& s, int slot);
