@@ -164,8 +164,32 @@ float shapeFraction(float f, KeyInterpolation interp) {
     return f;
 }
 
+// Index of the last of `count` sorted times at or before t, for t strictly between the first and
+// the last.
+template <class TimeOf> size_t segmentAt(size_t count, float t, TimeOf timeOf) {
+    size_t lo = 0, hi = count - 1;
+    while (hi - lo > 1) {
+        const size_t mid = (lo + hi) / 2;
+        if (timeOf(mid) <= t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// The same segment, tried first where `cursor` says the last search stopped and just after it.
+template <class TimeOf> size_t segmentFrom(size_t count, float t, uint32_t& cursor, TimeOf timeOf) {
+    // The segment holding t is the one whose first key is at or before t and whose second is after.
+    const size_t last = count - 1;
+    auto holds = [&](size_t lo) { return lo < last && timeOf(lo) <= t && timeOf(lo + 1) > t; };
+    size_t lo = cursor;
+    if (!holds(lo)) lo = holds(lo + 1) ? lo + 1 : segmentAt(count, t, timeOf);
+    cursor = static_cast<uint32_t>(lo);
+    return lo;
+}
+
 template <class V> V blend(const V& a, const V& b, float f) { return a + (b - a) * f; }
-template <> Quaternion blend(const Quaternion& a, const Quaternion& b, float f) { return glm::slerp(a, b, f); }
 
 }  // namespace
 
@@ -179,35 +203,23 @@ const char* animatedPropertyName(AnimatedProperty p) {
     return "?";
 }
 
-template <class V> size_t Curve<V>::segmentAt(float t) const {
-    size_t lo = 0, hi = keys.size() - 1;
-    while (hi - lo > 1) {
-        const size_t mid = (lo + hi) / 2;
-        if (keys[mid].time <= t)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+template <class V> V Curve<V>::between(size_t lo, float t) const {
+    const float span = keys[lo + 1].time - keys[lo].time;
+    return blendAt(lo, span > 0 ? (t - keys[lo].time) / span : 1.0f);
 }
 
-template <class V> V Curve<V>::between(size_t lo, float t) const {
-    const Keyframe<V>& a = keys[lo];
-    const Keyframe<V>& b = keys[lo + 1];
-    const float span = b.time - a.time;
-    const float f = span > 0 ? (t - a.time) / span : 1.0f;
-    return blend(a.value, b.value, shapeFraction(f, interpolation));
+template <class V> V Curve<V>::blendAt(size_t lo, float fraction) const {
+    return blend(keys[lo].value, keys[lo + 1].value, shapeFraction(fraction, interpolation));
 }
 
 template <class V> void Curve<V>::prepare() {}
 
 // glm::slerp with its angle taken from the arc worked out at load: the same operations on the same
 // values, so the same result to the bit, without the dot product, the arc cosine and one sine.
-template <> Quaternion Curve<Quaternion>::between(size_t lo, float t) const {
+template <> Quaternion Curve<Quaternion>::blendAt(size_t lo, float fraction) const {
     const Keyframe<Quaternion>& a = keys[lo];
     const Keyframe<Quaternion>& b = keys[lo + 1];
-    const float span = b.time - a.time;
-    const float f = shapeFraction(span > 0 ? (t - a.time) / span : 1.0f, interpolation);
+    const float f = shapeFraction(fraction, interpolation);
     if (arcs_.size() + 1 != keys.size()) return glm::slerp(a.value, b.value, f);
     const Arc& arc = arcs_[lo];
     const Quaternion& x = a.value;
@@ -240,20 +252,23 @@ template <class V> V Curve<V>::sample(float t) const {
     if (keys.empty()) return V{};
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    return between(segmentAt(t), t);
+    return between(segmentAt(keys.size(), t, [&](size_t i) { return keys[i].time; }), t);
 }
 
 template <class V> V Curve<V>::sample(float t, uint32_t& cursor) const {
     if (keys.empty()) return V{};
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    // The segment holding t is the one whose first key is at or before t and whose second is after.
-    const size_t last = keys.size() - 1;
-    auto holds = [&](size_t lo) { return lo < last && keys[lo].time <= t && keys[lo + 1].time > t; };
-    size_t lo = cursor;
-    if (!holds(lo)) lo = holds(lo + 1) ? lo + 1 : segmentAt(t);
-    cursor = static_cast<uint32_t>(lo);
-    return between(lo, t);
+    return between(segmentFrom(keys.size(), t, cursor, [&](size_t i) { return keys[i].time; }), t);
+}
+
+template <class V> V Curve<V>::sample(const KeySpot& spot) const {
+    switch (spot.side) {
+        case KeySpot::Side::First: return keys.front().value;
+        case KeySpot::Side::Last: return keys.back().value;
+        case KeySpot::Side::Inside: break;
+    }
+    return blendAt(spot.lo, spot.fraction);
 }
 
 template class Curve<float>;
@@ -276,7 +291,42 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& doc, const st
     if (doc.contains("rootMotion")) clip->rootMotion = readVector3Curve(doc["rootMotion"], KeyInterpolation::Linear, name, "/rootMotion");
     if (doc.contains("properties")) readProperties(doc["properties"], *clip);
     if (doc.contains("events")) readEvents(doc["events"], *clip);
+    clip->prepare();
     return clip;
+}
+
+void AnimationClip::prepare() {
+    boneKeyTimes_.clear();
+    std::vector<float> times;
+    // The first curve with keys sets the times; every other one with keys must have them all.
+    auto sameTimes = [&](const auto& curveKeys) {
+        if (curveKeys.empty()) return true;
+        if (times.empty())
+            for (const auto& k : curveKeys) times.push_back(k.time);
+        if (curveKeys.size() != times.size()) return false;
+        for (size_t i = 0; i < times.size(); ++i)
+            if (!(curveKeys[i].time == times[i])) return false;
+        return true;
+    };
+    for (const BoneTrack& b : bones)
+        if (!sameTimes(b.position.keys) || !sameTimes(b.rotation.keys) || !sameTimes(b.scale.keys)) return;
+    if (times.size() >= 2) boneKeyTimes_ = std::move(times);
+}
+
+KeySpot AnimationClip::spotOf(float time, uint32_t& cursor) const {
+    KeySpot spot;
+    const std::vector<float>& times = boneKeyTimes_;
+    if (time <= times.front()) return spot;
+    if (time >= times.back()) {
+        spot.side = KeySpot::Side::Last;
+        return spot;
+    }
+    const size_t lo = segmentFrom(times.size(), time, cursor, [&](size_t i) { return times[i]; });
+    const float span = times[lo + 1] - times[lo];
+    spot.side = KeySpot::Side::Inside;
+    spot.lo = static_cast<uint32_t>(lo);
+    spot.fraction = span > 0 ? (time - times[lo]) / span : 1.0f;
+    return spot;
 }
 
 Vector3 AnimationClip::rootDelta(float from, int wraps, float to) const {

@@ -33,6 +33,16 @@ template <class V> struct Keyframe {
     V value{};
 };
 
+// Where a play time falls among key times several curves share: at or before the first key, at or
+// after the last, or inside the segment from key `lo`, `fraction` of the way to the next (before
+// the curve's easing). Found once (AnimationClip::spotOf), it samples each of those curves.
+struct KeySpot {
+    enum class Side : uint8_t { First, Inside, Last };
+    Side side = Side::First;
+    uint32_t lo = 0;
+    float fraction = 0;
+};
+
 // Piecewise curve over sorted keys. Before the first key it holds the first value, after the last
 // the last value.
 template <class V> class Curve {
@@ -45,6 +55,9 @@ public:
     // The same value as sample(t); `cursor` holds the key the last call stopped at, so a curve
     // played forwards finds its keys without a search. Any value of the cursor is safe.
     V sample(float t, uint32_t& cursor) const;
+    // The same value as sample(t) for the t that `spot` was found for, among key times equal to
+    // this curve's own.
+    V sample(const KeySpot& spot) const;
     // Works out once what every sample between two keys needs again (for rotations, the angle
     // between them); the loader calls it, and so must code that changes the keys afterwards.
     void prepare();
@@ -57,14 +70,14 @@ private:
         float angle = 0;
         float sinAngle = 1;
     };
-    // Index of the last key at or before t, for t strictly between the first and the last key.
-    size_t segmentAt(float t) const;
     V between(size_t lo, float t) const;
+    // The value `fraction` (before easing) of the way from key lo to key lo + 1.
+    V blendAt(size_t lo, float fraction) const;
     std::vector<Arc> arcs_;
 };
 
 // Rotation curves interpolate with the arcs worked out by prepare().
-template <> Quaternion Curve<Quaternion>::between(size_t lo, float t) const;
+template <> Quaternion Curve<Quaternion>::blendAt(size_t lo, float fraction) const;
 template <> void Curve<Quaternion>::prepare();
 
 extern template class Curve<float>;
@@ -135,7 +148,18 @@ public:
     // at `to`.
     Vector3 rootDelta(float from, int wraps, float to) const;
 
+    // Works out the key times all bone curves share, if they do; fromJson calls it, and so must
+    // code that changes the bone keys afterwards.
+    void prepare();
+    // True when every bone curve has the same key times (at least two): spotOf then places a play
+    // time for all of them at once.
+    bool bonesShareKeyTimes() const { return !boneKeyTimes_.empty(); }
+    // Where `time` falls among the shared bone key times; `cursor` as for Curve::sample.
+    KeySpot spotOf(float time, uint32_t& cursor) const;
+
 private:
+    std::vector<float> boneKeyTimes_;
+
     template <class F> void eventsIn(float from, float to, bool includeEnd, F& onEvent) const;
     static constexpr int kMaxCyclesPerStep = 4;
 };

@@ -155,6 +155,7 @@ void Animator::rebind() {
     for (size_t si = 0; si < bound_->states.size(); ++si) {
         const AnimationClip& clip = *bound_->states[si].clip;
         StateBinding& b = bindings_[si];
+        b.clip = &clip;
         b.bones.reserve(clip.bones.size());
         for (const BoneTrack& track : clip.bones) {
             const int slot = slotAt(track.path);
@@ -379,7 +380,20 @@ void Animator::capturePose() {
 void Animator::samplePose(const AnimatorPlayback::StatePlay& play, PoseSample* out) const {
     std::copy(bindPose_.begin(), bindPose_.end(), out);
     if (play.state < 0) return;
-    for (const TrackBinding& b : bindings_[static_cast<size_t>(play.state)].bones) {
+    const StateBinding& state = bindings_[static_cast<size_t>(play.state)];
+    if (state.clip && state.clip->bonesShareKeyTimes()) {
+        // One search places the time for every curve of the clip.
+        const KeySpot spot = state.clip->spotOf(play.time, state.cursor);
+        for (const TrackBinding& b : state.bones) {
+            PoseSample& p = out[static_cast<size_t>(b.slot)];
+            const BoneTrack& t = *b.track;
+            if (!t.position.empty()) p.position = t.position.sample(spot);
+            if (!t.rotation.empty()) p.rotation = t.rotation.sample(spot);
+            if (!t.scale.empty()) p.scale = t.scale.sample(spot);
+        }
+        return;
+    }
+    for (const TrackBinding& b : state.bones) {
         PoseSample& p = out[static_cast<size_t>(b.slot)];
         const BoneTrack& t = *b.track;
         if (!t.position.empty()) p.position = t.position.sample(play.time, b.cursors[0]);

@@ -127,8 +127,11 @@ private:
         float lastActive = -1;
     };
     struct StateBinding {
+        const AnimationClip* clip = nullptr;
         std::vector<TrackBinding> bones;
         std::vector<PropertyBinding> properties;
+        // Where the clip's shared bone key times were last searched (see AnimationClip::spotOf).
+        mutable uint32_t cursor = 0;
     };
     struct PoseSample {
         Vector3 position;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimationLibrary.h"
 #include "engine/core/Error.h"
 
 using namespace engine;
@@ -13,6 +15,45 @@ using nlohmann::json;
 namespace {
 
 std::shared_ptr<AnimationClip> clipOf(const char* text) { return AnimationClip::fromJson(json::parse(text), "test"); }
+
+// Play times over a clip of `length`: frame by frame forwards, then jumps back and forth, the keys
+// themselves, before the start and past the end.
+std::vector<float> playTimes(float length, const std::vector<float>& keyTimes) {
+    std::vector<float> times;
+    for (int i = 0; i <= 200; ++i) times.push_back(length * static_cast<float>(i) / 180.0f);
+    for (float t : keyTimes) {
+        times.push_back(t);
+        times.push_back(std::nextafter(t, -1e9f));
+        times.push_back(std::nextafter(t, 1e9f));
+    }
+    for (float t : {-1.0f, 0.0f, length * 0.9f, length * 0.1f, length, length * 2, length * 0.5f}) times.push_back(t);
+    return times;
+}
+
+// Every bone curve sampled through the clip's one search per time must give what its own search gives.
+void expectSpotsSampleLikeEachCurve(const AnimationClip& clip) {
+    std::vector<float> keyTimes;
+    for (const BoneTrack& b : clip.bones)
+        for (const auto& k : b.rotation.keys) keyTimes.push_back(k.time);
+    for (uint32_t start : {0u, 2u, 999u}) {
+        uint32_t cursor = start;
+        for (float t : playTimes(clip.length, keyTimes)) {
+            const KeySpot spot = clip.spotOf(t, cursor);
+            for (const BoneTrack& b : clip.bones) {
+                const std::string at = clip.name + " " + b.path + " at " + std::to_string(t);
+                if (!b.position.empty()) {
+                    EXPECT_EQ(b.position.sample(spot), b.position.sample(t)) << at;
+                }
+                if (!b.rotation.empty()) {
+                    EXPECT_EQ(b.rotation.sample(spot), b.rotation.sample(t)) << at;
+                }
+                if (!b.scale.empty()) {
+                    EXPECT_EQ(b.scale.sample(spot), b.scale.sample(t)) << at;
+                }
+            }
+        }
+    }
+}
 
 // Steps a clip from 0 for `seconds` at `fps` and counts the events passed.
 int countEvents(const AnimationClip& clip, bool looping, float seconds, int fps) {
@@ -172,4 +213,59 @@ TEST(AnimationClip, RotationSamplesAreGlmSlerpToTheBit) {
         const Quaternion got = c.sample(t);
         EXPECT_EQ(got, expected) << "at " << t;
     }
+}
+
+// A clip shares its bone key times only when every bone curve with keys has exactly the same ones;
+// sampled through the shared search, each curve gives what its own search gives, to the bit, whatever
+// its easing, for positions, rotations and scales alike.
+TEST(AnimationClip, BonesSharingKeyTimesAreSampledByOneSearchToTheBit) {
+    struct Case {
+        const char* text;
+        bool shared;
+    };
+    const Case cases[] = {
+        {R"({"length": 1, "bones": {
+            "A": {"position": [[0, 0, 0, 0], [0.25, 1, 2, 3], [0.25, 4, 0, 0], [1, 2, 2, 2]]},
+            "B": {"rotation": [[0, 0, 0, 0], [0.25, 0, 90, 0], [0.25, 30, 0, 10], [1, 0, 180, 0]], "interpolation": "smooth"},
+            "C": {"scale": [[0, 1, 1, 1], [0.25, 2, 2, 2], [0.25, 1, 3, 1], [1, 2, 2, 2]], "interpolation": "step"},
+            "D": {"rotation": [[0, 10, 0, 0], [0.25, 10, 0, 0], [0.25, 10, 0, 0], [1, 10, 0, 0]],
+                  "position": [[0, 0, 1, 0], [0.25, 0, 1, 0], [0.25, 0, 1, 0], [1, 0, 1, 0]]}}})",
+         true},
+        {R"({"length": 2, "bones": {
+            "A": {"rotation": [[0.3, 0, 0, 0], [0.9, 0, 170, 20], [1.7, 0, 170.0001, 20]], "interpolation": "smooth"},
+            "B": {"rotation": [[0.3, 40, 10, 0], [0.9, -40, 10, 0], [1.7, 0, 0, 0]]},
+            "C": {}}})",
+         true},
+        {R"({"length": 1, "bones": {"A": {"rotation": [[0, 0, 0, 0], [1, 0, 90, 0]]},
+                                   "B": {"rotation": [[0, 0, 0, 0], [0.5, 0, 90, 0]]}}})",
+         false},
+        {R"({"length": 1, "bones": {"A": {"rotation": [[0, 0, 0, 0], [1, 0, 90, 0]]},
+                                   "B": {"rotation": [[0, 0, 0, 0], [0.5, 0, 45, 0], [1, 0, 90, 0]]}}})",
+         false},
+        {R"({"length": 2, "bones": {"A": {"rotation": [[0, 0, 0, 0], [1, 0, 90, 0]]},
+                                   "B": {"rotation": [[0, 0, 0, 0], [1, 0, 45, 0], [2, 0, 90, 0]]}}})",
+         false},
+        {R"({"length": 1, "bones": {"A": {"rotation": [[0, 0, 0, 0], [1, 0, 90, 0]],
+                                         "position": [[0.5, 0, 0, 0]]}}})",
+         false},
+        {R"({"length": 1, "bones": {"A": {"rotation": [[0.5, 0, 90, 0]]}, "B": {"position": [[0.5, 1, 0, 0]]}}})",
+         false},
+        {R"({"length": 1})", false},
+    };
+    for (const Case& c : cases) {
+        const auto clip = clipOf(c.text);
+        EXPECT_EQ(clip->bonesShareKeyTimes(), c.shared) << c.text;
+        if (clip->bonesShareKeyTimes()) expectSpotsSampleLikeEachCurve(*clip);
+    }
+}
+
+TEST(AnimationClip, EveryContentClipSharingKeyTimesSamplesItsCurvesToTheBit) {
+    int sharing = 0;
+    for (const std::string& name : AnimationLibrary::contentClipNames()) {
+        const auto clip = AnimationLibrary::clip(name);
+        if (!clip->bonesShareKeyTimes()) continue;
+        ++sharing;
+        expectSpotsSampleLikeEachCurve(*clip);
+    }
+    EXPECT_GT(sharing, 40) << "the fighter clips key every bone at the same times";
 }
