@@ -430,15 +430,18 @@ void Animator::writePose() {
     const uint64_t subtree = gameObject()->structureStamp();
     const bool allAlive = subtree == slotsAliveStamp_;
     bool sawDead = false;
-    for (size_t i = 0; i < targets_.size(); ++i) {
+    const BoneTarget* targets = targets_.data();
+    const PoseSample* pose = poseFinal_.data();
+    const size_t n = targets_.size();
+    for (size_t i = 0; i < n; ++i) {
         if (!allAlive && !slots_[i].node) {
             sawDead = true;
             continue;
         }
         // Channels no clip of the controller animates stay the game's to set.
-        const uint8_t channels = targets_[i].channels;
-        const PoseSample& p = poseFinal_[i];
-        Transform& t = *targets_[i].transform;
+        const uint8_t channels = targets[i].channels;
+        const PoseSample& p = pose[i];
+        Transform& t = *targets[i].transform;
         if ((channels & kPosition) && t.localPosition() != p.position) t.setLocalPosition(p.position);
         if ((channels & kRotation) && t.localRotation() != p.rotation) t.setLocalRotation(p.rotation);
         if ((channels & kScale) && t.localScale() != p.scale) t.setLocalScale(p.scale);

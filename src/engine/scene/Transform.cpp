@@ -7,26 +7,8 @@
 #include "engine/scene/GameObject.h"
 
 namespace engine {
-namespace {
-uint64_t globalStamp = 0;
-}
 
 Transform* Transform::parent() const { return parent_ ? &parent_->transform() : nullptr; }
-
-void Transform::touch() { stamp_ = ++globalStamp; }
-
-void Transform::setLocalPosition(const Vector3& p) {
-    localPosition_ = p;
-    touch();
-}
-void Transform::setLocalRotation(const Quaternion& q) {
-    localRotation_ = glm::normalize(q);
-    touch();
-}
-void Transform::setLocalScale(const Vector3& s) {
-    localScale_ = s;
-    touch();
-}
 
 Matrix4 Transform::localMatrix() const {
     Matrix4 m = glm::translate(Matrix4(1.0f), localPosition_);

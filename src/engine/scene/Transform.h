@@ -23,9 +23,19 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vector3& p);
-    void setLocalRotation(const Quaternion& q);
-    void setLocalScale(const Vector3& s);
+    // Inline: animators write a dozen bones per fighter and frame through these.
+    void setLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        touch();
+    }
+    void setLocalRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        touch();
+    }
+    void setLocalScale(const Vector3& s) {
+        localScale_ = s;
+        touch();
+    }
     Vector3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
     void setLocalEulerAngles(const Vector3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
@@ -65,7 +75,10 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class ObjectCopier;
-    void touch();
+    void touch() { stamp_ = ++globalStamp_; }
+
+    // The last stamp handed out, by any transform.
+    static inline uint64_t globalStamp_ = 0;
 
     // The owner's parent object (GameObject::parent()), kept here beside the values read with it.
     GameObject* parent_ = nullptr;
