@@ -8,6 +8,7 @@ namespace engine {
 void AnimatorPlayback::reset(const AnimatorController* controller) {
     controller_ = controller;
     values_.clear();
+    ++valuesVersion_;
     current_ = StatePlay{};
     next_ = StatePlay{};
     entryPending_ = false;
@@ -121,7 +122,14 @@ bool AnimatorPlayback::exitTimeReached(const AnimatorTransition& t) const {
     return current_.normalized >= t.exitTime;
 }
 
+bool AnimatorPlayback::quiet() const {
+    return quiet_.values == valuesVersion_ && quiet_.current == current_.state && quiet_.next == next_.state;
+}
+
 void AnimatorPlayback::evaluateTransitions(Listener& listener) {
+    if (quiet()) return;
+    // Exit times count only for a transition whose conditions hold.
+    bool held = false;
     const int heading = inTransition() ? next_.state : current_.state;
     const std::vector<AnimatorTransition>& any = controller_->anyStateTransitions;
     for (const TransitionRun& run : controller_->anyStateRuns) {
@@ -129,22 +137,29 @@ void AnimatorPlayback::evaluateTransitions(Listener& listener) {
         for (size_t i = run.begin; i < run.end; ++i) {
             const AnimatorTransition& t = any[i];
             if (t.destination == heading && !t.canTransitionToSelf) continue;
-            if (conditionsHold(t) && exitTimeReached(t)) {
+            if (!conditionsHold(t)) continue;
+            if (exitTimeReached(t)) {
                 startTransition(t, listener);
                 return;
             }
+            held = true;
         }
     }
-    if (inTransition()) return;
-    for (const AnimatorTransition& t : controller_->states[static_cast<size_t>(current_.state)].transitions) {
-        if (conditionsHold(t) && exitTimeReached(t)) {
-            startTransition(t, listener);
-            return;
+    if (!inTransition()) {
+        for (const AnimatorTransition& t : controller_->states[static_cast<size_t>(current_.state)].transitions) {
+            if (!conditionsHold(t)) continue;
+            if (exitTimeReached(t)) {
+                startTransition(t, listener);
+                return;
+            }
+            held = true;
         }
     }
+    if (!held) quiet_ = {valuesVersion_, current_.state, next_.state};
 }
 
 void AnimatorPlayback::startTransition(const AnimatorTransition& t, Listener& listener) {
+    ++valuesVersion_;
     for (const AnimatorCondition& c : t.conditions)
         if (controller_->parameters[static_cast<size_t>(c.parameter)].type == ParameterType::Trigger)
             values_[static_cast<size_t>(c.parameter)] = 0;

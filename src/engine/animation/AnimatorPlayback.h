@@ -30,6 +30,7 @@
 // An any-state transition firing during a cross-fade interrupts it: the state that fade led to
 // becomes current at once (the source of the interrupted fade exits) and the new fade starts from it.
 // A step with dt <= 0 (time scale 0) changes nothing: no time passes, no event, no transition.
+#include <cstdint>
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
@@ -58,7 +59,11 @@ public:
     const AnimatorController* controller() const { return controller_; }
 
     float value(int parameter) const { return values_[static_cast<size_t>(parameter)]; }
-    void setValue(int parameter, float v) { values_[static_cast<size_t>(parameter)] = v; }
+    void setValue(int parameter, float v) {
+        float& slot = values_[static_cast<size_t>(parameter)];
+        if (!(slot == v)) ++valuesVersion_;
+        slot = v;
+    }
 
     // Switches to a state now, without a cross-fade (normalizedTime in 0..1).
     void play(int state, float normalizedTime, Listener& listener);
@@ -88,8 +93,20 @@ private:
     void finishFade(Listener& listener);
     static StatePlay startOf(int state, float normalizedTime, const AnimationClip& clip);
 
+    // A test of the transitions that found none whose conditions held: the conditions read only the
+    // values, so while these and the states stay as they were, no transition can fire.
+    struct Quiet {
+        uint64_t values = ~uint64_t{0};
+        int current = -1;
+        int next = -1;
+    };
+    bool quiet() const;
+
     const AnimatorController* controller_ = nullptr;
     std::vector<float> values_;
+    // Moves with every change of a value that a condition could tell apart.
+    uint64_t valuesVersion_ = 0;
+    Quiet quiet_;
     StatePlay current_;
     StatePlay next_;
     bool entryPending_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/animation/AnimationLibrary.h"
 #include "engine/animation/AnimatorPlayback.h"
 #include "engine/core/Error.h"
@@ -291,4 +293,77 @@ TEST(AnimatorController, ParametersAreFoundByTheirWholeName) {
         {"isMovE", -1},     {"attackSpeedU", -1}, {"b", -1},
     };
     for (const auto& k : cases) EXPECT_EQ(c->parameterIndex(k.name), k.index) << "\"" << k.name << "\"";
+}
+
+// After a step in which no transition's conditions held, the machine may pass over them until a value
+// or a state changes: each change below comes after quiet steps and must still fire at the next step.
+TEST(AnimatorController, AChangeAfterQuietStepsStillFiresItsTransition) {
+    auto c = controllerOf(R"({
+      "parameters": [ {"name": "on", "type": "bool"}, {"name": "n", "type": "int"},
+                      {"name": "f", "type": "float"}, {"name": "go", "type": "trigger"},
+                      {"name": "home", "type": "bool", "default": true} ],
+      "layers": [ { "states": [
+        {"name": "A", "clip": "ct_clip", "loop": true,
+         "transitions": [ {"to": "B", "conditions": ["on"]}, {"to": "C", "conditions": ["n == 3"]},
+                          {"to": "D", "conditions": ["f > 0.5"]} ]},
+        {"name": "B", "clip": "ct_clip", "loop": true, "transitions": [ {"to": "C", "conditions": ["!on"]} ]},
+        {"name": "C", "clip": "ct_clip", "loop": true},
+        {"name": "D", "clip": "ct_clip", "loop": true},
+        {"name": "E", "clip": "ct_clip", "loop": true,
+         "transitions": [ {"to": "D", "conditions": ["n == 0"], "exitTime": 0.5} ]} ],
+        "anyState": [ {"to": "C", "conditions": ["go"]},
+                      {"to": "A", "conditions": ["home", "n == 7"], "duration": 0.5} ] } ] })");
+    const int on = c->parameterIndex("on"), n = c->parameterIndex("n"), f = c->parameterIndex("f");
+    const int go = c->parameterIndex("go");
+    struct Case {
+        const char* what;
+        std::function<void(AnimatorPlayback&, Recorder&)> change;
+        int current;  // after the step that follows the change
+        int next;
+    };
+    const Case cases[] = {
+        {"a bool set", [&](AnimatorPlayback& p, Recorder&) { p.setValue(on, 1); }, 1, -1},
+        {"an int reaching its value", [&](AnimatorPlayback& p, Recorder&) { p.setValue(n, 3); }, 2, -1},
+        {"a float passing its threshold", [&](AnimatorPlayback& p, Recorder&) { p.setValue(f, 0.75f); }, 3, -1},
+        {"a trigger set", [&](AnimatorPlayback& p, Recorder&) { p.setValue(go, 1); }, 2, -1},
+        {"a value set to what it was", [&](AnimatorPlayback& p, Recorder&) { p.setValue(on, 0); }, 0, -1},
+        // The values stay as they were; the new state's own transition holds with them.
+        {"a state played", [&](AnimatorPlayback& p, Recorder& r) { p.play(1, 0, r); }, 2, -1},
+        // Heading to D, the any-state transition back to A is no longer skipped.
+        {"a cross-fade started",
+         [&](AnimatorPlayback& p, Recorder& r) {
+             p.setValue(n, 7);
+             p.play(0, 0, r);
+             p.advance(0.1f, 1, r);
+             p.crossFade(3, 0.5f, r);
+         },
+         3, 0},
+        // A transition with an exit time whose conditions hold is tested at every step until it comes.
+        {"an exit time coming", [&](AnimatorPlayback& p, Recorder& r) { p.play(4, 0.3f, r); }, 4, -1},
+    };
+    for (const Case& k : cases) {
+        AnimatorPlayback p;
+        Recorder r;
+        r.c = c.get();
+        p.reset(c.get());
+        for (int i = 0; i < 3; ++i) p.advance(0.1f, 1, r);
+        ASSERT_EQ(p.current().state, 0) << k.what;
+        k.change(p, r);
+        p.advance(0.1f, 1, r);
+        EXPECT_EQ(p.current().state, k.current) << k.what;
+        EXPECT_EQ(p.next().state, k.next) << k.what;
+    }
+    // The exit time: E leaves for D once its cycle passes half way, not before.
+    AnimatorPlayback p;
+    Recorder r;
+    r.c = c.get();
+    p.reset(c.get());
+    p.advance(0.1f, 1, r);
+    p.play(4, 0.3f, r);
+    for (int i = 0; i < 2; ++i) {
+        p.advance(0.05f, 1, r);
+        EXPECT_EQ(p.current().state, 4) << "step " << i;
+    }
+    p.advance(0.15f, 1, r);
+    EXPECT_EQ(p.current().state, 3) << "past the exit time";
 }
