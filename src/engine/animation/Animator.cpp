@@ -152,24 +152,35 @@ void Animator::rebind() {
             if (GameObject* node = resolvePath(path)) it->second = slotFor(node);
         return it->second;
     };
+    // Clips mostly list the same bones in the same order: a track whose path is the one at its place
+    // in the clip before takes that track's slot without a lookup.
+    std::vector<std::pair<const std::string*, int>> previous, current;
+    previous.reserve(32);
+    current.reserve(32);
     for (size_t si = 0; si < bound_->states.size(); ++si) {
         const AnimationClip& clip = *bound_->states[si].clip;
         StateBinding& b = bindings_[si];
         b.clip = &clip;
         b.bones.reserve(clip.bones.size());
+        current.clear();
         for (const BoneTrack& track : clip.bones) {
-            const int slot = slotAt(track.path);
+            const size_t k = current.size();
+            const int slot =
+                k < previous.size() && *previous[k].first == track.path ? previous[k].second : slotAt(track.path);
+            current.push_back({&track.path, slot});
             if (slot < 0) {
                 if (firstWarning("bone|" + bound_->name + "|" + clip.name + "|" + track.path))
                     logWarn("clip '{}' of controller '{}': no node \"{}\" below \"{}\"", clip.name, bound_->name,
                             track.path, gameObject()->name);
                 continue;
             }
-            slots_[static_cast<size_t>(slot)].animatedMask |= static_cast<uint8_t>(
-                (track.position.empty() ? 0 : kPosition) | (track.rotation.empty() ? 0 : kRotation) |
-                (track.scale.empty() ? 0 : kScale));
-            b.bones.push_back({slot, &track});
+            const uint8_t channels = static_cast<uint8_t>((track.position.empty() ? 0 : kPosition) |
+                                                          (track.rotation.empty() ? 0 : kRotation) |
+                                                          (track.scale.empty() ? 0 : kScale));
+            slots_[static_cast<size_t>(slot)].animatedMask |= channels;
+            b.bones.push_back({slot, channels, &track});
         }
+        std::swap(previous, current);
         for (const PropertyTrack& track : clip.properties) {
             PropertyBinding pb;
             bindProperty(track, pb);
@@ -387,18 +398,18 @@ void Animator::samplePose(const AnimatorPlayback::StatePlay& play, PoseSample* o
         for (const TrackBinding& b : state.bones) {
             PoseSample& p = out[static_cast<size_t>(b.slot)];
             const BoneTrack& t = *b.track;
-            if (!t.position.empty()) p.position = t.position.sample(spot);
-            if (!t.rotation.empty()) p.rotation = t.rotation.sample(spot);
-            if (!t.scale.empty()) p.scale = t.scale.sample(spot);
+            if (b.channels & kPosition) p.position = t.position.sample(spot);
+            if (b.channels & kRotation) p.rotation = t.rotation.sample(spot);
+            if (b.channels & kScale) p.scale = t.scale.sample(spot);
         }
         return;
     }
     for (const TrackBinding& b : state.bones) {
         PoseSample& p = out[static_cast<size_t>(b.slot)];
         const BoneTrack& t = *b.track;
-        if (!t.position.empty()) p.position = t.position.sample(play.time, b.cursors[0]);
-        if (!t.rotation.empty()) p.rotation = t.rotation.sample(play.time, b.cursors[1]);
-        if (!t.scale.empty()) p.scale = t.scale.sample(play.time, b.cursors[2]);
+        if (b.channels & kPosition) p.position = t.position.sample(play.time, b.cursors[0]);
+        if (b.channels & kRotation) p.rotation = t.rotation.sample(play.time, b.cursors[1]);
+        if (b.channels & kScale) p.scale = t.scale.sample(play.time, b.cursors[2]);
     }
 }
 

@@ -115,6 +115,7 @@ private:
     };
     struct TrackBinding {
         int slot = -1;
+        uint8_t channels = 0;  // the track's curves with keys, so sampling reads no empty curve
         const BoneTrack* track = nullptr;
         // Where the position, rotation and scale curves were last sampled (see Curve::sample).
         mutable uint32_t cursors[3] = {0, 0, 0};

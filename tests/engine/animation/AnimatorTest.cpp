@@ -450,3 +450,38 @@ TEST_F(AnimatorFixture, AHookAddedAfterAnotherWasRemovedGetsTheRootMotion) {
     run(0.25f, 60);
     EXPECT_GE(second->calls, 14) << "and so does the next one, once the first is gone";
 }
+
+// Clips that share some bones at the same places and not others: each track must pose the node its
+// own path names, whichever clips came before it in the controller.
+TEST_F(AnimatorFixture, EachTrackPosesTheNodeItNamesWhateverTheClipsBeforeIt) {
+    AnimationLibrary::addClipFromText("at_ab", R"({"length": 1, "bones": {
+        "A": {"position": [[0, 0, 1, 0]]}, "B": {"position": [[0, 0, 2, 0]]}}})");
+    AnimationLibrary::addClipFromText("at_ac", R"({"length": 1, "bones": {
+        "A": {"position": [[0, 0, 3, 0]]}, "C": {"position": [[0, 0, 4, 0]]}}})");
+    AnimationLibrary::addClipFromText("at_b", R"({"length": 1, "bones": {"B": {"position": [[0, 0, 5, 0]]}}})");
+    AnimationLibrary::addClipFromText("at_axa", R"({"length": 1, "bones": {
+        "A": {"position": [[0, 0, 6, 0]]}, "X/A": {"position": [[0, 0, 7, 0]]}}})");
+    AnimationLibrary::addControllerFromText("anim_order", R"({"layers": [ {"entry": "AB", "states": [
+        {"name": "AB", "clip": "at_ab"}, {"name": "AC", "clip": "at_ac"},
+        {"name": "B", "clip": "at_b"}, {"name": "AXA", "clip": "at_axa"}, {"name": "AB2", "clip": "at_ab"} ]} ]})");
+    GameObject* model = scene.createObject("Model");
+    const char* names[] = {"A", "B", "C", "X/A"};
+    scene.createObject("A", model);
+    scene.createObject("B", model);
+    scene.createObject("C", model);
+    scene.createObject("A", scene.createObject("X", model));
+    Animator* a = model->addComponent<Animator>();
+    a->setController(ControllerRef{AnimationLibrary::controller("anim_order")});
+    struct Case {
+        const char* state;
+        float y[4];  // A, B, C, X/A; 0 is the rest pose
+    };
+    const Case cases[] = {
+        {"AB", {1, 2, 0, 0}}, {"AC", {3, 0, 4, 0}}, {"B", {0, 5, 0, 0}}, {"AXA", {6, 0, 0, 7}}, {"AB2", {1, 2, 0, 0}}};
+    for (const Case& c : cases) {
+        a->play(c.state);
+        scene.frame(1.0 / 60);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(model->findChild(names[i])->transform().localPosition().y, c.y[i]) << c.state << ": " << names[i];
+    }
+}
