@@ -67,6 +67,7 @@ void Animator::onDestroy() {
 
 void Animator::restart() {
     needsRestart_ = false;
+    if (stepping_ && !retired_) retired_ = std::move(bound_);
     bound_ = controller.asset;
     // Nodes and widgets are bound at the first step, when every component of a new object exists.
     bindingsDirty_ = true;
@@ -341,6 +342,17 @@ void Animator::onPlaybackStateEnter(int state) {
 
 // ---- the step --------------------------------------------------------------------------------
 
+struct Animator::StepScope {
+    Animator& animator;
+    const bool outermost;
+    explicit StepScope(Animator& a) : animator(a), outermost(!a.stepping_) { a.stepping_ = true; }
+    ~StepScope() {
+        if (!outermost) return;
+        animator.stepping_ = false;
+        animator.retired_.reset();
+    }
+};
+
 void Animator::step(float dt) {
     if (!stepWithoutPose(dt)) return;
     evaluatePose();
@@ -354,11 +366,12 @@ bool Animator::stepWithoutPose(float dt) {
     GameObject* self = gameObject();
     if (!self || self->destroying()) return false;
     if (bindingsDirty_) rebind();
-    // Keeps the clips of the pending events alive whatever the hooks and handlers do.
-    const std::shared_ptr<const AnimatorController> keep = bound_;
+    // The clips of the pending events stay alive whatever the hooks and handlers do (see restart).
+    const StepScope scope(*this);
+    const AnimatorController* const began = bound_.get();
     pendingEvents_.clear();
     playback_.advance(dt, speed, *this);
-    if (bound_ != keep) {
+    if (bound_.get() != began) {
         // A hook swapped the controller: its first pose comes with the next step.
         dispatchEvents();
         return false;
@@ -373,7 +386,7 @@ bool Animator::stepWithoutPose(float dt) {
     deliverRootMotion();
     dispatchEvents();
     // Handlers may have restarted the animator or rebound its nodes: that pose is void.
-    if (posePending_ && (bound_ != keep || bindingsDirty_ || needsRestart_ || poseGeneration_ != bindGeneration_))
+    if (posePending_ && (bound_.get() != began || bindingsDirty_ || needsRestart_ || poseGeneration_ != bindGeneration_))
         posePending_ = false;
     return posePending_;
 }

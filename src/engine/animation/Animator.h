@@ -146,6 +146,8 @@ private:
 
     // The step without the pose: true when a pose is due (evaluatePose, then writePose).
     bool stepWithoutPose(float dt);
+    // Marks a step as running for its scope, and lets go of a controller it retired when it ends.
+    struct StepScope;
     // Samples the states captured by stepWithoutPose into poseFinal_; touches nothing else, so it
     // runs on any thread.
     void evaluatePose();
@@ -179,6 +181,10 @@ private:
 
     AnimatorPlayback playback_;
     std::shared_ptr<const AnimatorController> bound_;
+    // The controller a running step began with, once a hook or handler swapped it: its clips hold
+    // the step's pending events.
+    std::shared_ptr<const AnimatorController> retired_;
+    bool stepping_ = false;
     std::vector<BoneSlot> slots_;
     std::vector<StateBinding> bindings_;
     // The pose waiting for writePose: the current state's, with the next state's blended over it

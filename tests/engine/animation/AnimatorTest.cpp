@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/AnimationLibrary.h"
 #include "engine/animation/AnimationSystem.h"
@@ -68,6 +71,28 @@ public:
     }
 };
 KNOCKOUT_STATE_BEHAVIOUR(AnimTestEnterHook);
+
+// Swaps the animator's controller when its state is entered, the way a game hook may.
+Animator* swapTarget = nullptr;
+std::shared_ptr<const AnimatorController> swapTo;
+class AnimTestSwapHook : public StateBehaviour {
+public:
+    static void reflect(Reflector<AnimTestSwapHook>&) {}
+    void onStateEnter(Animator&, const AnimatorState&) override {
+        if (swapTarget && swapTo) swapTarget->setController(ControllerRef{swapTo});
+    }
+};
+KNOCKOUT_STATE_BEHAVIOUR(AnimTestSwapHook);
+
+// Tells, at each event, whether the controller it watches is still alive.
+std::weak_ptr<const AnimatorController> watched;
+class AnimTestLifeWitness : public Component {
+public:
+    std::vector<bool> alive;
+    static void reflect(Reflector<AnimTestLifeWitness>& r) { r.method("aniEvent", &AnimTestLifeWitness::aniEvent); }
+    void aniEvent(const std::string&, int) { alive.push_back(!watched.expired()); }
+};
+KNOCKOUT_COMPONENT(AnimTestLifeWitness);
 
 void addTestContent() {
     AnimationLibrary::addClipFromText("at_idle", R"({"length": 1, "loop": true,
@@ -484,4 +509,34 @@ TEST_F(AnimatorFixture, EachTrackPosesTheNodeItNamesWhateverTheClipsBeforeIt) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(model->findChild(names[i])->transform().localPosition().y, c.y[i]) << c.state << ": " << names[i];
     }
+}
+
+// A hook that swaps the controller in the middle of a step: the events the step gathered from the
+// old controller's clips still reach the object, the old controller alive until they have, and it
+// is let go of once the step is over.
+TEST_F(AnimatorFixture, EventsGatheredBeforeAHookSwapsTheControllerOutliveIt) {
+    AnimationLibrary::addClipFromText("at_swap_beat", R"({"length": 1, "loop": true,
+        "events": [{"time": 0.01, "function": "aniEvent", "string": "beat"}]})");
+    const auto resolve = [](const std::string& name) { return AnimationLibrary::clip(name); };
+    // Built outside the library, so the animator holds the only reference to the first controller.
+    std::shared_ptr<const AnimatorController> first = AnimatorController::fromJson(nlohmann::json::parse(R"({"layers": [ {
+        "entry": "Beat", "states": [
+          {"name": "Beat", "clip": "at_swap_beat", "loop": false, "transitions": [ {"to": "Swap", "exitTime": 0} ]},
+          {"name": "Swap", "clip": "at_swap_beat", "behaviours": [ {"type": "AnimTestSwapHook"} ]} ]} ]})"),
+                                                                                  "swap_first", resolve);
+    swapTo = AnimationLibrary::controller("anim_test");
+    GameObject* o = scene.createObject("Swapper");
+    auto* witness = o->addComponent<AnimTestLifeWitness>();
+    Animator* a = o->addComponent<Animator>();
+    swapTarget = a;
+    a->setController(ControllerRef{first});
+    watched = first;
+    first.reset();
+    ASSERT_FALSE(watched.expired());
+    scene.frame(1.0 / 60);
+    swapTarget = nullptr;
+    swapTo.reset();
+    EXPECT_EQ(a->controllerAsset(), AnimationLibrary::controller("anim_test").get()) << "the hook swapped it";
+    EXPECT_EQ(witness->alive, std::vector<bool>({true})) << "the event of the first step, with its controller";
+    EXPECT_TRUE(watched.expired()) << "nothing holds the first controller after the step";
 }
