@@ -188,6 +188,7 @@ void Animator::rebind() {
             if (pb.track) b.properties.push_back(std::move(pb));
         }
     }
+    findRestSlots();
     poseFinal_.assign(slots_.size(), PoseSample{});
     bindPose_.clear();
     for (const BoneSlot& slot : slots_) {
@@ -199,6 +200,16 @@ void Animator::rebind() {
         if (slot.node.get() == gameObject() && slot.animatedMask) posesOwnObject_ = true;
     armSlotsAlive();
     pendingEvents_.reserve(16);
+}
+
+void Animator::findRestSlots() {
+    std::vector<uint8_t> covered(slots_.size());
+    for (StateBinding& b : bindings_) {
+        std::fill(covered.begin(), covered.end(), uint8_t{0});
+        for (const TrackBinding& t : b.bones) covered[static_cast<size_t>(t.slot)] |= t.channels;
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].animatedMask & ~covered[i]) b.restSlots.push_back(static_cast<uint32_t>(i));
+    }
 }
 
 // ---- parameters ------------------------------------------------------------------------------
@@ -402,9 +413,12 @@ void Animator::capturePose() {
 }
 
 void Animator::samplePose(const AnimatorPlayback::StatePlay& play, PoseSample* out) const {
-    std::copy(bindPose_.begin(), bindPose_.end(), out);
-    if (play.state < 0) return;
+    if (play.state < 0) {
+        std::copy(bindPose_.begin(), bindPose_.end(), out);
+        return;
+    }
     const StateBinding& state = bindings_[static_cast<size_t>(play.state)];
+    for (uint32_t slot : state.restSlots) out[slot] = bindPose_[slot];
     if (state.clip && state.clip->bonesShareKeyTimes()) {
         // One search places the time for every curve of the clip.
         const KeySpot spot = state.clip->spotOf(play.time, state.cursor);

@@ -130,6 +130,9 @@ private:
     struct StateBinding {
         const AnimationClip* clip = nullptr;
         std::vector<TrackBinding> bones;
+        // Slots with a channel some clip of the controller animates and this state's does not: their
+        // rest pose goes under the state's samples. The other slots' samples cover every channel written.
+        std::vector<uint32_t> restSlots;
         std::vector<PropertyBinding> properties;
         // Where the clip's shared bone key times were last searched (see AnimationClip::spotOf).
         mutable uint32_t cursor = 0;
@@ -168,7 +171,9 @@ private:
     int slotFor(GameObject* node);
     GameObject* resolvePath(const std::string& path) const;
     void bindProperty(const PropertyTrack& track, PropertyBinding& out);
-    // One state's pose, one sample per slot: its tracks' values, the rest pose where it has none.
+    void findRestSlots();
+    // One state's pose, one sample per slot: its tracks' values, the rest pose where it has none
+    // (channels that no clip animates, never written, are left as they were).
     void samplePose(const AnimatorPlayback::StatePlay& play, PoseSample* out) const;
     void capturePose();
     void applyProperties();
