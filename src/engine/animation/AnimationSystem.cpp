@@ -24,13 +24,14 @@ void placement(const Transform& t, Vector3& position, Vector3& scale) {
     constexpr size_t kMaxDepth = 32;
     const Transform* chain[kMaxDepth];
     size_t depth = 0;
-    for (const Transform* p = &t; p; p = p->parent()) {
+    // Up the objects, whose parent links are inline, rather than through Transform::parent().
+    for (const GameObject* o = &t.gameObject(); o; o = o->parent()) {
         if (depth == kMaxDepth) {
             position = t.position();
             scale = t.lossyScale();
             return;
         }
-        chain[depth++] = p;
+        chain[depth++] = &o->transform();
     }
     position = t.localPosition();
     for (size_t i = 1; i < depth; ++i)
