@@ -211,9 +211,7 @@ void Character::look(Vector3 dir) {
 
 void Character::moveUpdate() {
     if (engine::sqrMagnitude(eyeDir) > 0) turnMesh(eyeDir);
-    // Every fighter sets it every frame: its name is made once.
-    static const std::string kIsMove = "isMove";
-    if (ani) ani->setBool(kIsMove, engine::sqrMagnitude(moveDir) > 0);
+    aniBool("isMove", engine::sqrMagnitude(moveDir) > 0);
 }
 
 void Character::setTarget(Character* newTarget) { target = newTarget; }

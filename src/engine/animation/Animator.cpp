@@ -218,18 +218,19 @@ void Animator::warnOnce(const std::string& key, const std::string& message) cons
     if (firstWarning(key)) logWarn("{}", message);
 }
 
-int Animator::parameterFor(const std::string& name, ParameterType type, bool forWrite) const {
+int Animator::parameterFor(std::string_view name, ParameterType type, bool forWrite) const {
     if (forWrite && (needsRestart_ || bound_ != controller.asset)) const_cast<Animator*>(this)->restart();
     if (!bound_) return -1;
     const int i = bound_->parameterIndex(name);
     if (i < 0) {
-        warnOnce("param|" + bound_->name + "|" + name,
-                 "controller '" + bound_->name + "' has no parameter \"" + name + "\"");
+        const std::string n(name);
+        warnOnce("param|" + bound_->name + "|" + n, "controller '" + bound_->name + "' has no parameter \"" + n + "\"");
         return -1;
     }
     const ParameterType actual = bound_->parameters[static_cast<size_t>(i)].type;
     if (actual != type) {
-        warnOnce("paramtype|" + bound_->name + "|" + name, "controller '" + bound_->name + "': parameter \"" + name +
+        const std::string n(name);
+        warnOnce("paramtype|" + bound_->name + "|" + n, "controller '" + bound_->name + "': parameter \"" + n +
                                                                 "\" is a " + typeName(actual) + ", not a " +
                                                                 typeName(type));
         return -1;
@@ -247,42 +248,42 @@ void Animator::resetTrigger(const std::string& name) {
     if (i >= 0) playback_.setValue(i, 0);
 }
 
-void Animator::setBool(const std::string& name, bool value) {
+void Animator::setBool(std::string_view name, bool value) {
     const int i = parameterFor(name, ParameterType::Bool, true);
     if (i >= 0) playback_.setValue(i, value ? 1.0f : 0.0f);
 }
 
-void Animator::setInteger(const std::string& name, int value) {
+void Animator::setInteger(std::string_view name, int value) {
     const int i = parameterFor(name, ParameterType::Int, true);
     if (i >= 0) playback_.setValue(i, static_cast<float>(value));
 }
 
-void Animator::setFloat(const std::string& name, float value) {
+void Animator::setFloat(std::string_view name, float value) {
     const int i = parameterFor(name, ParameterType::Float, true);
     if (i >= 0) playback_.setValue(i, value);
 }
 
-bool Animator::getBool(const std::string& name) const {
+bool Animator::getBool(std::string_view name) const {
     const int i = parameterFor(name, ParameterType::Bool, false);
     return i >= 0 && playback_.value(i) != 0;
 }
 
-int Animator::getInteger(const std::string& name) const {
+int Animator::getInteger(std::string_view name) const {
     const int i = parameterFor(name, ParameterType::Int, false);
     return i >= 0 ? static_cast<int>(playback_.value(i)) : 0;
 }
 
-float Animator::getFloat(const std::string& name) const {
+float Animator::getFloat(std::string_view name) const {
     const int i = parameterFor(name, ParameterType::Float, false);
     return i >= 0 ? playback_.value(i) : 0.0f;
 }
 
-bool Animator::isTriggerSet(const std::string& name) const {
+bool Animator::isTriggerSet(std::string_view name) const {
     const int i = parameterFor(name, ParameterType::Trigger, false);
     return i >= 0 && playback_.value(i) != 0;
 }
 
-bool Animator::hasParameter(const std::string& name) const {
+bool Animator::hasParameter(std::string_view name) const {
     const AnimatorController* c = bound_ ? bound_.get() : controller.get();
     return c && c->parameterIndex(name) >= 0;
 }

@@ -35,6 +35,7 @@
 // into its own buffers) and written to the bones on the calling thread.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/animation/AnimationRefs.h"
@@ -64,14 +65,14 @@ public:
     // Parameters.
     void setTrigger(const std::string& name);
     void resetTrigger(const std::string& name);
-    void setBool(const std::string& name, bool value);
-    void setInteger(const std::string& name, int value);
-    void setFloat(const std::string& name, float value);
-    bool getBool(const std::string& name) const;
-    int getInteger(const std::string& name) const;
-    float getFloat(const std::string& name) const;
-    bool isTriggerSet(const std::string& name) const;
-    bool hasParameter(const std::string& name) const;
+    void setBool(std::string_view name, bool value);
+    void setInteger(std::string_view name, int value);
+    void setFloat(std::string_view name, float value);
+    bool getBool(std::string_view name) const;
+    int getInteger(std::string_view name) const;
+    float getFloat(std::string_view name) const;
+    bool isTriggerSet(std::string_view name) const;
+    bool hasParameter(std::string_view name) const;
 
     // States of layer 0, by name ("Damage") or full name ("Base Layer.Damage").
     void play(const std::string& state);
@@ -181,7 +182,7 @@ private:
     void refreshReceivers();
     void dispatchEvents();
     bool canDispatch() const;
-    int parameterFor(const std::string& name, ParameterType type, bool forWrite) const;
+    int parameterFor(std::string_view name, ParameterType type, bool forWrite) const;
     void warnOnce(const std::string& key, const std::string& message) const;
 
     AnimatorPlayback playback_;

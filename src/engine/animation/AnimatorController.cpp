@@ -345,7 +345,7 @@ AnimatorController::NameKey AnimatorController::keyOf(std::string_view name) {
     return k;
 }
 
-int AnimatorController::parameterIndex(const std::string& n) const {
+int AnimatorController::parameterIndex(std::string_view n) const {
     // The reader refuses duplicate names, so the first match is the only one.
     const NameKey key = keyOf(n);
     for (size_t i = 0; i < parameterKeys_.size(); ++i)

@@ -100,7 +100,7 @@ public:
                                                         const ClipResolver& clips);
 
     // Index of a parameter by name, or -1.
-    int parameterIndex(const std::string& name) const;
+    int parameterIndex(std::string_view name) const;
     // Index of a state by its name ("Idle") or full name ("Base Layer.Idle"), or -1.
     int stateIndex(const std::string& nameOrFullName) const;
     bool hasParameter(const std::string& name, ParameterType type) const;
