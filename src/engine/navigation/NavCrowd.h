@@ -126,7 +126,8 @@ private:
     std::vector<Vector2> start_;
     std::vector<float> radii_;
     NavPointGrid grid_;
-    std::vector<std::pair<int, int>> pairs_;
+    std::vector<int> firstPartners_;
+    std::vector<int> partners_;
     std::vector<int> moved_;
     std::vector<dtNavMeshQuery*> sliceQueries_;
     size_t slices_ = 1;

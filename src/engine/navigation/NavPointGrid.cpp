@@ -103,33 +103,50 @@ void NavPointGrid::buildHashed() {
     for (size_t i = 0; i < n; ++i) members_[static_cast<size_t>(cellFill_[static_cast<size_t>(pointCells_[i])]++)] = static_cast<int>(i);
 }
 
-void NavPointGrid::neighbourPairs(std::vector<std::pair<int, int>>& pairs) const {
-    pairs.clear();
+void NavPointGrid::neighbours(std::vector<int>& firsts, std::vector<int>& partners) const {
+    firsts.resize(coords_.size() + 1);
     if (dense_)
-        denseNeighbourPairs(pairs);
+        denseNeighbours(firsts, partners);
     else
-        hashedNeighbourPairs(pairs);
+        hashedNeighbours(firsts, partners);
 }
 
-void NavPointGrid::denseNeighbourPairs(std::vector<std::pair<int, int>>& pairs) const {
+// Every point of the touching cells is written and only those after `a` are kept (the write position
+// moves on by the comparison), which costs less than a branch that goes either way.
+void NavPointGrid::denseNeighbours(std::vector<int>& firsts, std::vector<int>& partners) const {
     const int n = static_cast<int>(coords_.size());
     const int* members = members_.data();
     const int* starts = cellStarts_.data();
     const int rows = static_cast<int>(rows_);
+    size_t room = 0;
     for (int a = 0; a < n; ++a) {
+        const int cell = pointCells_[static_cast<size_t>(a)];
+        for (int column = cell - rows; column <= cell + rows; column += rows)
+            room += static_cast<size_t>(starts[column + 2] - starts[column - 1]);
+    }
+    if (partners.size() < room) partners.resize(room);
+    int* out = partners.data();
+    int k = 0;
+    for (int a = 0; a < n; ++a) {
+        firsts[static_cast<size_t>(a)] = k;
         const int cell = pointCells_[static_cast<size_t>(a)];
         for (int column = cell - rows; column <= cell + rows; column += rows) {
             // The three cells of a column, in row order, lie one after another in the members.
             const int* last = members + starts[column + 2];
-            for (const int* b = members + starts[column - 1]; b != last; ++b)
-                if (*b > a) pairs.emplace_back(a, *b);
+            for (const int* b = members + starts[column - 1]; b != last; ++b) {
+                out[k] = *b;
+                k += *b > a;
+            }
         }
     }
+    firsts[static_cast<size_t>(n)] = k;
 }
 
-void NavPointGrid::hashedNeighbourPairs(std::vector<std::pair<int, int>>& pairs) const {
+void NavPointGrid::hashedNeighbours(std::vector<int>& firsts, std::vector<int>& partners) const {
     const int n = static_cast<int>(coords_.size());
+    int k = 0;
     for (int a = 0; a < n; ++a) {
+        firsts[static_cast<size_t>(a)] = k;
         const auto [cx, cz] = coords_[static_cast<size_t>(a)];
         for (int dx = -1; dx <= 1; ++dx)
             for (int dz = -1; dz <= 1; ++dz) {
@@ -137,10 +154,14 @@ void NavPointGrid::hashedNeighbourPairs(std::vector<std::pair<int, int>>& pairs)
                 if (c < 0) continue;
                 const int* first = members_.data() + cellStarts_[static_cast<size_t>(c)];
                 const int* last = members_.data() + cellStarts_[static_cast<size_t>(c) + 1];
-                for (const int* b = first; b != last; ++b)
-                    if (*b > a) pairs.emplace_back(a, *b);
+                for (const int* b = first; b != last; ++b) {
+                    if (*b <= a) continue;
+                    if (partners.size() <= static_cast<size_t>(k)) partners.resize(std::max<size_t>(64, 2 * partners.size()));
+                    partners[static_cast<size_t>(k++)] = *b;
+                }
             }
     }
+    firsts[static_cast<size_t>(n)] = k;
 }
 
 }  // namespace engine

@@ -15,9 +15,11 @@ namespace engine {
 class NavPointGrid {
 public:
     void build(const std::vector<Vector2>& points, float cellSize);
-    // Every pair (a, b), a < b, of points in the same or touching cells: for each a in ascending
-    // order, the touching cells row by row, and in each cell b ascending.
-    void neighbourPairs(std::vector<std::pair<int, int>>& pairs) const;
+    // Every pair (a, b), a < b, of points in the same or touching cells, as each a's list of b:
+    // partners[firsts[a]] up to partners[firsts[a + 1]], the touching cells row by row and in each
+    // cell b ascending. `partners` only grows (its size is room, firsts[n] the count), so that it is
+    // never cleared.
+    void neighbours(std::vector<int>& firsts, std::vector<int>& partners) const;
     // Whether the last build used the array of cells (for the tests of both layouts).
     bool dense() const { return dense_; }
 
@@ -30,8 +32,8 @@ private:
     int find(int64_t key) const;
     void buildDense();
     void buildHashed();
-    void denseNeighbourPairs(std::vector<std::pair<int, int>>& pairs) const;
-    void hashedNeighbourPairs(std::vector<std::pair<int, int>>& pairs) const;
+    void denseNeighbours(std::vector<int>& firsts, std::vector<int>& partners) const;
+    void hashedNeighbours(std::vector<int>& firsts, std::vector<int>& partners) const;
 
     float cellSize_ = 1;
     bool dense_ = false;

@@ -62,17 +62,24 @@ TEST(NavPointGridTest, PairsOfTouchingCellsComeInTheSeparationOrder) {
         {"a long thin strip, small cells", tallStrip, 0.1f, false},
     };
     NavPointGrid grid;
-    Pairs pairs;
+    std::vector<int> firsts, partners;
+    auto pairsOf = [&] {
+        Pairs pairs;
+        for (size_t a = 0; a + 1 < firsts.size(); ++a)
+            for (int k = firsts[a]; k < firsts[a + 1]; ++k) pairs.emplace_back(static_cast<int>(a), partners[static_cast<size_t>(k)]);
+        return pairs;
+    };
     for (const Case& c : cases) {
-        // The same grid is rebuilt for each case, as the crowd does every frame.
+        // The same grid and lists are used again for each case, as the crowd does every frame.
         grid.build(c.points, c.cell);
-        grid.neighbourPairs(pairs);
-        EXPECT_EQ(pairs, reference(c.points, c.cell)) << c.name;
+        grid.neighbours(firsts, partners);
+        ASSERT_EQ(firsts.size(), c.points.size() + 1) << c.name;
+        EXPECT_EQ(pairsOf(), reference(c.points, c.cell)) << c.name;
         EXPECT_EQ(grid.dense(), c.dense) << c.name;
     }
     grid.build({}, 1.0f);
-    grid.neighbourPairs(pairs);
-    EXPECT_TRUE(pairs.empty());
+    grid.neighbours(firsts, partners);
+    EXPECT_EQ(firsts, std::vector<int>{0});
 }
 
 }  // namespace
