@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayeredBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 
@@ -109,7 +110,7 @@ uint64_t worldStampOf(const GameObject& o) {
 BulletScene::BulletScene(LayerMatrix& matrix) : matrix_(matrix) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<TriggerSkippingDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = std::make_unique<LayeredBroadphase>();
     setPredictsMotion(true);
     ghostCallback_ = std::make_unique<btGhostPairCallback>();
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback_.get());
@@ -146,7 +147,7 @@ void BulletScene::setSkipsInertPairs(bool skip) {
 void BulletScene::setPredictsMotion(bool predict) {
     // A moving object's volume in the tree reaches ahead by its own size, so an object walking
     // along is re-filed (and its neighbours looked up again) every few steps instead of every step.
-    static_cast<btDbvtBroadphase&>(*broadphase_).setVelocityPrediction(predict ? 2.0f : 0.0f);
+    static_cast<LayeredBroadphase&>(*broadphase_).setVelocityPrediction(predict ? 2.0f : 0.0f);
 }
 
 int BulletScene::pairCount() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
