@@ -18,16 +18,12 @@ struct PairFinder : btDbvt::ICollide {
     btBroadphaseProxy& self;
 };
 
-struct RayVisitor : btDbvt::ICollide {
-    explicit RayVisitor(btBroadphaseRayCallback& c) : callback(c) {}
+// Hands every leaf a tree walk reaches to a ray or box query's callback.
+template <class Callback>
+struct LeafVisitor : btDbvt::ICollide {
+    explicit LeafVisitor(Callback& c) : callback(c) {}
     void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    btBroadphaseRayCallback& callback;
-};
-
-struct AabbVisitor : btDbvt::ICollide {
-    explicit AabbVisitor(btBroadphaseAabbCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    btBroadphaseAabbCallback& callback;
+    Callback& callback;
 };
 
 }  // namespace
@@ -119,14 +115,14 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                                 const btVector3& aabbMin, const btVector3& aabbMax) {
-    RayVisitor visitor(rayCallback);
+    LeafVisitor<btBroadphaseRayCallback> visitor(rayCallback);
     for (btDbvt& tree : trees_)
         tree.rayTestInternal(tree.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
                              rayCallback.m_lambda_max, aabbMin, aabbMax, rayStack_, visitor);
 }
 
 void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
-    AabbVisitor visitor(callback);
+    LeafVisitor<btBroadphaseAabbCallback> visitor(callback);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
     for (btDbvt& tree : trees_) tree.collideTV(tree.m_root, bounds, visitor);
 }
