@@ -428,6 +428,13 @@ float NavCrowd::remainingDistance(int index, bool& complete) const {
     return d;
 }
 
+void NavCrowd::prefetch(int index) const {
+    const dtCrowdAgent* ag = crowd_ ? crowd_->getAgent(index) : nullptr;
+    if (!ag) return;
+    __builtin_prefetch(ag->npos);
+    __builtin_prefetch(&ag->targetState);
+}
+
 int NavCrowd::activeCount() const {
     if (!crowd_) return 0;
     int n = 0;

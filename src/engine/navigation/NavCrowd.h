@@ -58,6 +58,8 @@ public:
     float remainingDistance(int index, bool& complete) const;
     int activeCount() const;
     int capacity() const { return capacity_; }
+    // Asks for the memory of an agent's position and target state ahead of reading them.
+    void prefetch(int index) const;
 
     static constexpr int kMaxCapacity = 8192;
     // The pool that moves the separated agents back onto the mesh (JobPool::shared() unless set),

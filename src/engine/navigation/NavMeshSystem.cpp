@@ -181,15 +181,31 @@ void NavMeshSystem::syncOut(NavMeshAgent& agent, float dt) {
     }
 }
 
+// A crowd of a thousand agents, their objects and their crowd slots lie all over memory and are
+// out of the cache by the time they are synced: the agent is asked for some slots ahead, its object
+// and slot (read through the agent) half as far ahead.
+void NavMeshSystem::prefetchAgent(size_t i) const {
+    constexpr size_t kAgentAhead = 8, kObjectAhead = 4;
+    if (i + kAgentAhead < agents_.size()) __builtin_prefetch(agents_[i + kAgentAhead]);
+    if (i + kObjectAhead >= agents_.size()) return;
+    const NavMeshAgent& a = *agents_[i + kObjectAhead];
+    __builtin_prefetch(&a.transform());
+    if (a.mesh_ && a.mesh_->crowd()) a.mesh_->crowd()->prefetch(a.index_);
+}
+
 void NavMeshSystem::update(float dt) {
     for (size_t i = 0; i < meshes_.size(); ++i) meshes_[i]->ensureBuilt();
     if (!(dt > 0)) return;
-    for (size_t i = 0; i < agents_.size(); ++i)
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        prefetchAgent(i);
         if (agents_[i]->mesh_) syncIn(*agents_[i]);
+    }
     for (NavMesh* m : meshes_)
         if (m->crowd()) m->crowd()->update(dt);
-    for (NavMeshAgent* a : agents_)
-        if (a->mesh_) syncOut(*a, dt);
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        prefetchAgent(i);
+        if (agents_[i]->mesh_) syncOut(*agents_[i], dt);
+    }
 }
 
 }  // namespace engine

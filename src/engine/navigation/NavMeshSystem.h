@@ -45,6 +45,7 @@ private:
     void syncIn(NavMeshAgent& agent);
     void syncOut(NavMeshAgent& agent, float dt);
     void moveOnMesh(NavMeshAgent& agent, const Vector3& meshPoint);
+    void prefetchAgent(size_t i) const;
 
     Scene& scene_;
     std::vector<NavMesh*> meshes_;
