@@ -71,6 +71,9 @@ public:
     // Fewer separated agents than this are moved onto the mesh by the caller alone: below it, handing
     // them to the workers and their results back cost more than the workers saved.
     static constexpr size_t kSlicedMovesFrom = 400;
+    // For the tests: every agent casts Detour's shortcut ray each step, even where it cannot change
+    // the corridor.
+    void keepAllVisibilityChecks(bool keep) { keepAllVisibilityChecks_ = keep; }
 
 private:
     // DetourCrowd averages the pushes between neighbours, which lets a dense crowd heading for one
@@ -79,6 +82,7 @@ private:
     // Moves each separated agent along the mesh surface to its pushed position: agents apart in
     // slices, each slice with a mesh query of its own (a query's search nodes are its state).
     void moveSeparatedOntoMesh();
+    void skipIdleVisibilityChecks();
     void moveSliceOntoMesh(size_t slice);
     bool init(int maxAgents);
     bool grow(int maxAgents);
@@ -135,6 +139,7 @@ private:
     size_t slices_ = 1;
     JobPool* pool_ = nullptr;
     size_t slicedMovesFrom_ = kSlicedMovesFrom;
+    bool keepAllVisibilityChecks_ = false;
 };
 
 }  // namespace engine

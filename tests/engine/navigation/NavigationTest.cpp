@@ -259,48 +259,81 @@ TEST_F(NavigationTest, TheCrowdTakesTheRoomTheSceneReservesAndKeepsItThroughAReb
 
 // The agents pushed apart are moved back onto the mesh in slices over the job pool: every agent's
 // path must come out the same, to the bit, whatever the number of threads.
+// Agents set out in rows from the south of a walled arena 40 m across, with `inner` walls, and
+// chase a moving target for six seconds: the positions of all of them after every frame.
+std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*target)(float), int workers,
+                           bool keepAllVisibilityChecks) {
+    JobPool pool(workers);
+    Scene scene;
+    GameObject* stage = scene.createObject("Stage");
+    std::vector<Box> walls = {{{0, 1.5f, -20.5f}, {42, 3, 1}}, {{0, 1.5f, 20.5f}, {42, 3, 1}},
+                              {{-20.5f, 1.5f, 0}, {1, 3, 40}}, {{20.5f, 1.5f, 0}, {1, 3, 40}}};
+    walls.insert(walls.end(), inner.begin(), inner.end());
+    for (const Box& b : walls) {
+        GameObject* o = scene.createObject("Wall", stage);
+        o->transform().setPosition(b.center);
+        o->addComponent<BoxCollider>()->size = b.size;
+    }
+    NavMesh* mesh = scene.system<NavMeshSystem>().build(*stage);
+    mesh->reserveAgents(count);
+    mesh->crowd()->setJobPool(pool, 48);
+    mesh->crowd()->keepAllVisibilityChecks(keepAllVisibilityChecks);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < count; ++i) {
+        GameObject* o = scene.createObject("Agent");
+        o->transform().setPosition({-18.0f + 2.5f * static_cast<float>(i % 15) + 0.5f, 0, -18.0f + 2.5f * static_cast<float>(i / 15)});
+        agents.push_back(o->addComponent<NavMeshAgent>());
+    }
+    std::vector<Vector3> track;
+    for (int f = 0; f < 360; ++f) {
+        const Vector3 to = target(static_cast<float>(f) / 60);
+        for (NavMeshAgent* a : agents) a->setDestination(to);
+        scene.frame(1.0 / 60);
+        for (NavMeshAgent* a : agents) track.push_back(a->transform().position());
+    }
+    return track;
+}
+
+// 160 agents chase a target circling behind a wall; those starting behind it plan their way round.
+std::vector<Vector3> chaseRoundAWall(int workers) {
+    return chase({{{4, 1.5f, 2}, {8, 3, 1}}}, 160, [](float t) { return Vector3(6 + 2 * std::cos(t), 0, 10 + 2 * std::sin(t)); },
+                 workers, false);
+}
+
+// 60 agents chase a target walking east beyond a row of pillars that runs diagonally across the
+// arena: the paths of many polygons that lead between the pillars have shortcuts to take.
+std::vector<Vector3> chaseBeyondPillars(bool keepAllVisibilityChecks) {
+    std::vector<Box> pillars;
+    for (int i = -6; i <= 6; ++i) pillars.push_back({{2.5f * static_cast<float>(i), 1.5f, 2.5f * static_cast<float>(i) + 3}, {0.8f, 3, 0.8f}});
+    return chase(pillars, 60, [](float t) { return Vector3(-10 + t, 0, 15); }, 0, keepAllVisibilityChecks);
+}
+
+// The first entry of two tracks that differs in any bit, or their size when none does.
+size_t firstDifference(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (i >= b.size() || std::memcmp(&a[i], &b[i], sizeof(Vector3)) != 0) return i;
+    return a.size();
+}
+
 TEST(NavigationThreads, ACrowdPushedApartMovesTheSameToTheBitWhateverTheNumberOfThreads) {
-    auto chase = [](int workers) {
-        JobPool pool(workers);
-        Scene scene;
-        GameObject* stage = scene.createObject("Stage");
-        const std::vector<Box> walls = {{{0, 1.5f, -20.5f}, {42, 3, 1}}, {{0, 1.5f, 20.5f}, {42, 3, 1}},
-                                        {{-20.5f, 1.5f, 0}, {1, 3, 40}}, {{20.5f, 1.5f, 0}, {1, 3, 40}},
-                                        {{4, 1.5f, 2}, {8, 3, 1}}};
-        for (const Box& b : walls) {
-            GameObject* o = scene.createObject("Wall", stage);
-            o->transform().setPosition(b.center);
-            o->addComponent<BoxCollider>()->size = b.size;
-        }
-        NavMesh* mesh = scene.system<NavMeshSystem>().build(*stage);
-        mesh->reserveAgents(160);
-        mesh->crowd()->setJobPool(pool, 48);
-        std::vector<NavMeshAgent*> agents;
-        for (int i = 0; i < 160; ++i) {
-            GameObject* o = scene.createObject("Agent");
-            o->transform().setPosition({-18.0f + 2.5f * static_cast<float>(i % 15) + 0.5f, 0, -18.0f + 2.5f * static_cast<float>(i / 15)});
-            agents.push_back(o->addComponent<NavMeshAgent>());
-        }
-        std::vector<Vector3> track;
-        for (int f = 0; f < 360; ++f) {
-            const float t = static_cast<float>(f) / 60;
-            const Vector3 target(6 + 2 * std::cos(t), 0, 10 + 2 * std::sin(t));
-            for (NavMeshAgent* a : agents) a->setDestination(target);
-            scene.frame(1.0 / 60);
-            for (NavMeshAgent* a : agents) track.push_back(a->transform().position());
-        }
-        return track;
-    };
-    const std::vector<Vector3> alone = chase(0);
+    const std::vector<Vector3> alone = chaseRoundAWall(0);
     ASSERT_EQ(alone.size(), 160u * 360u);
     for (int workers : {1, 3}) {
-        const std::vector<Vector3> shared = chase(workers);
+        const std::vector<Vector3> shared = chaseRoundAWall(workers);
         ASSERT_EQ(shared.size(), alone.size());
-        size_t first = alone.size();
-        for (size_t i = 0; i < alone.size() && first == alone.size(); ++i)
-            if (std::memcmp(&alone[i], &shared[i], sizeof(Vector3)) != 0) first = i;
+        const size_t first = firstDifference(alone, shared);
         EXPECT_EQ(first, alone.size()) << workers << " workers: agent " << first % 160 << " differs at frame " << first / 160;
     }
+}
+
+// Agents whose corridor is a single polygon skip Detour's shortcut ray; corridors of many polygons
+// take their shortcuts as before. Every agent walks exactly as with every ray cast.
+TEST(NavigationShortcuts, SkippingTheShortcutRayWhereItCannotShortenTheCorridorChangesNoStep) {
+    const std::vector<Vector3> skipping = chaseBeyondPillars(false);
+    const std::vector<Vector3> casting = chaseBeyondPillars(true);
+    ASSERT_EQ(casting.size(), 60u * 360u);
+    const size_t first = firstDifference(casting, skipping);
+    EXPECT_EQ(first, casting.size()) << "agent " << first % 60 << " differs at frame " << first / 60;
 }
 
 // Two agents' paths end on either side of a wall; both targets are then moved to one point a little
