@@ -287,7 +287,7 @@ void NavCrowd::stop(int index) {
 
 void NavCrowd::update(float dt) {
     if (!crowd_ || !(dt > 0)) return;
-    if (!keepAllVisibilityChecks_) skipIdleVisibilityChecks();
+    skipIdleVisibilityChecks();
     crowd_->update(dt, nullptr);
     separate();
 }
@@ -297,14 +297,15 @@ void NavCrowd::update(float dt) {
 // is the furthest one the corridor and the ray share, so the corridor stays as it was. An agent keeps
 // that single polygon through the step when its target is valid and lies in it and the polygon is
 // still on the mesh (nothing is then planned anew before the corners are found); it skips the cast.
+// Every other agent gets the cast back, so that keeping all of them takes effect at the next step.
 void NavCrowd::skipIdleVisibilityChecks() {
     const dtNavMeshQuery* query = mesh_.query();
     for (int i = 0; i < crowd_->getAgentCount(); ++i) {
         dtCrowdAgent* ag = crowd_->getEditableAgent(i);
         if (!ag->active) continue;
         const dtPathCorridor& c = ag->corridor;
-        const bool idle = ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
-                          c.getPathCount() == 1 && c.getFirstPoly() == ag->targetRef &&
+        const bool idle = !keepAllVisibilityChecks_ && ag->state == DT_CROWDAGENT_STATE_WALKING &&
+                          ag->targetState == DT_CROWDAGENT_TARGET_VALID && c.getPathCount() == 1 && c.getFirstPoly() == ag->targetRef &&
                           query->isValidPolyRef(ag->targetRef, crowd_->getFilter(ag->params.queryFilterType));
         if (idle)
             ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
