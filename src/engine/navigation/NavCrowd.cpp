@@ -332,38 +332,7 @@ void NavCrowd::separate() {
     start_ = positions_;
     grid_.build(positions_, cell);
     grid_.neighbours(firstPartners_, partners_);
-    // Each point's pairs come one after another, so its position is carried along them in a
-    // register; the pairs are still taken in the same order, so the pushes add up to the same bits.
-    const int* firsts = firstPartners_.data();
-    const int* partners = partners_.data();
-    for (int round = 0; round < 3; ++round) {
-        for (int a = 0; a < n; ++a) {
-            const int* b = partners + firsts[a];
-            const int* const end = partners + firsts[a + 1];
-            if (b == end) continue;
-            Vector2 pa = positions_[static_cast<size_t>(a)];
-            const float ra = radii_[static_cast<size_t>(a)];
-            for (; b != end; ++b) {
-                Vector2& pb = positions_[static_cast<size_t>(*b)];
-                const float reach = ra + radii_[static_cast<size_t>(*b)];
-                Vector2 d = pa - pb;
-                // Most pairs of the cells are well apart: tell them without the square root.
-                if (glm::dot(d, d) > reach * reach * 1.001f) continue;
-                float dist = glm::length(d);
-                if (dist >= reach) continue;
-                if (dist < 1e-4f) {
-                    // On top of each other: part them along a direction fixed by their slots.
-                    const float angle = static_cast<float>(walking_[static_cast<size_t>(a)] * 7 + walking_[static_cast<size_t>(*b)]);
-                    d = Vector2(std::cos(angle), std::sin(angle));
-                    dist = 1;
-                }
-                const Vector2 push = d / dist * ((reach - std::max(dist, 1e-4f)) * 0.5f);
-                pa += push;
-                pb -= push;
-            }
-            positions_[static_cast<size_t>(a)] = pa;
-        }
-    }
+    separation_.pushApart(positions_, radii_, walking_, firstPartners_, partners_, 3);
     moved_.clear();
     for (int k = 0; k < n; ++k)
         if (!(glm::length(positions_[static_cast<size_t>(k)] - start_[static_cast<size_t>(k)]) < 1e-4f)) moved_.push_back(k);

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/navigation/NavPointGrid.h"
+#include "engine/navigation/NavSeparation.h"
 
 class dtCrowd;
 class dtNavMeshQuery;
@@ -74,6 +75,8 @@ public:
     // For the tests: every agent casts Detour's shortcut ray each step, even where it cannot change
     // the corridor.
     void keepAllVisibilityChecks(bool keep) { keepAllVisibilityChecks_ = keep; }
+    // For the tests: whether crowds with at least `from` pairs of walking agents are pushed apart in waves.
+    void separateInWaves(bool on, size_t from = NavSeparation::kWavesFrom) { separation_.setWaves(on, from); }
 
 private:
     // DetourCrowd averages the pushes between neighbours, which lets a dense crowd heading for one
@@ -132,6 +135,7 @@ private:
     std::vector<Vector2> start_;
     std::vector<float> radii_;
     NavPointGrid grid_;
+    NavSeparation separation_;
     std::vector<int> firstPartners_;
     std::vector<int> partners_;
     std::vector<int> moved_;

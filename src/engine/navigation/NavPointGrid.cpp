@@ -11,6 +11,9 @@ namespace {
 // whole stage (about 30 cells each) cost more through the array than through the table.
 constexpr int64_t kDenseCellsPerPoint = 8;
 constexpr int64_t kDenseMinCells = 1024;
+// A column of three cells with at most this many points is copied in one unrolled run, without a
+// loop whose length varies: the members and the partners have this much room to spare beyond their end.
+constexpr int kColumnRun = 8;
 
 }  // namespace
 
@@ -35,7 +38,7 @@ void NavPointGrid::build(const std::vector<Vector2>& points, float cellSize) {
     const size_t n = points.size();
     coords_.resize(n);
     pointCells_.resize(n);
-    members_.resize(n);
+    members_.resize(n + kColumnRun);
     int64_t minX = 0, maxX = -1, minZ = 0, maxZ = -1;
     for (size_t i = 0; i < n; ++i) {
         coords_[i] = cellOf(points[i]);
@@ -124,7 +127,7 @@ void NavPointGrid::denseNeighbours(std::vector<int>& firsts, std::vector<int>& p
         for (int column = cell - rows; column <= cell + rows; column += rows)
             room += static_cast<size_t>(starts[column + 2] - starts[column - 1]);
     }
-    if (partners.size() < room) partners.resize(room);
+    if (partners.size() < room + kColumnRun) partners.resize(room + kColumnRun);
     int* out = partners.data();
     int k = 0;
     for (int a = 0; a < n; ++a) {
@@ -132,8 +135,16 @@ void NavPointGrid::denseNeighbours(std::vector<int>& firsts, std::vector<int>& p
         const int cell = pointCells_[static_cast<size_t>(a)];
         for (int column = cell - rows; column <= cell + rows; column += rows) {
             // The three cells of a column, in row order, lie one after another in the members.
-            const int* last = members + starts[column + 2];
-            for (const int* b = members + starts[column - 1]; b != last; ++b) {
+            const int* b = members + starts[column - 1];
+            const int count = starts[column + 2] - starts[column - 1];
+            if (count <= kColumnRun) {
+                for (int i = 0; i < kColumnRun; ++i) {
+                    out[k] = b[i];
+                    k += (b[i] > a) & (i < count);
+                }
+                continue;
+            }
+            for (const int* const last = b + count; b != last; ++b) {
                 out[k] = *b;
                 k += *b > a;
             }

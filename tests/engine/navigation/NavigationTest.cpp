@@ -261,9 +261,14 @@ TEST_F(NavigationTest, TheCrowdTakesTheRoomTheSceneReservesAndKeepsItThroughAReb
 // path must come out the same, to the bit, whatever the number of threads.
 // Agents set out in rows from the south of a walled arena 40 m across, with `inner` walls, and
 // chase a moving target for six seconds: the positions of all of them after every frame.
-std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*target)(float), int workers,
-                           bool keepAllVisibilityChecks) {
-    JobPool pool(workers);
+struct ChaseOptions {
+    int workers = 0;
+    bool keepAllVisibilityChecks = false;
+    // Pushed apart in waves from this many pairs on; never when zero.
+    size_t wavesFrom = NavSeparation::kWavesFrom;
+};
+std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*target)(float), const ChaseOptions& options) {
+    JobPool pool(options.workers);
     Scene scene;
     GameObject* stage = scene.createObject("Stage");
     std::vector<Box> walls = {{{0, 1.5f, -20.5f}, {42, 3, 1}}, {{0, 1.5f, 20.5f}, {42, 3, 1}},
@@ -277,7 +282,8 @@ std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*t
     NavMesh* mesh = scene.system<NavMeshSystem>().build(*stage);
     mesh->reserveAgents(count);
     mesh->crowd()->setJobPool(pool, 48);
-    mesh->crowd()->keepAllVisibilityChecks(keepAllVisibilityChecks);
+    mesh->crowd()->keepAllVisibilityChecks(options.keepAllVisibilityChecks);
+    mesh->crowd()->separateInWaves(options.wavesFrom > 0, options.wavesFrom);
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < count; ++i) {
         GameObject* o = scene.createObject("Agent");
@@ -295,9 +301,9 @@ std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*t
 }
 
 // 160 agents chase a target circling behind a wall; those starting behind it plan their way round.
-std::vector<Vector3> chaseRoundAWall(int workers) {
+std::vector<Vector3> chaseRoundAWall(const ChaseOptions& options) {
     return chase({{{4, 1.5f, 2}, {8, 3, 1}}}, 160, [](float t) { return Vector3(6 + 2 * std::cos(t), 0, 10 + 2 * std::sin(t)); },
-                 workers, false);
+                 options);
 }
 
 // 60 agents chase a target walking east beyond a row of pillars that runs diagonally across the
@@ -305,7 +311,7 @@ std::vector<Vector3> chaseRoundAWall(int workers) {
 std::vector<Vector3> chaseBeyondPillars(bool keepAllVisibilityChecks) {
     std::vector<Box> pillars;
     for (int i = -6; i <= 6; ++i) pillars.push_back({{2.5f * static_cast<float>(i), 1.5f, 2.5f * static_cast<float>(i) + 3}, {0.8f, 3, 0.8f}});
-    return chase(pillars, 60, [](float t) { return Vector3(-10 + t, 0, 15); }, 0, keepAllVisibilityChecks);
+    return chase(pillars, 60, [](float t) { return Vector3(-10 + t, 0, 15); }, {.keepAllVisibilityChecks = keepAllVisibilityChecks});
 }
 
 // The first entry of two tracks that differs in any bit, or their size when none does.
@@ -316,14 +322,23 @@ size_t firstDifference(const std::vector<Vector3>& a, const std::vector<Vector3>
 }
 
 TEST(NavigationThreads, ACrowdPushedApartMovesTheSameToTheBitWhateverTheNumberOfThreads) {
-    const std::vector<Vector3> alone = chaseRoundAWall(0);
+    const std::vector<Vector3> alone = chaseRoundAWall({});
     ASSERT_EQ(alone.size(), 160u * 360u);
     for (int workers : {1, 3}) {
-        const std::vector<Vector3> shared = chaseRoundAWall(workers);
+        const std::vector<Vector3> shared = chaseRoundAWall({.workers = workers});
         ASSERT_EQ(shared.size(), alone.size());
         const size_t first = firstDifference(alone, shared);
         EXPECT_EQ(first, alone.size()) << workers << " workers: agent " << first % 160 << " differs at frame " << first / 160;
     }
+}
+
+// The crowd pushed apart in waves walks exactly as when its pairs are pushed one after another.
+TEST(NavigationWaves, ACrowdPushedApartInWavesMovesTheSameToTheBitAsPairByPair) {
+    const std::vector<Vector3> inOrder = chaseRoundAWall({.wavesFrom = 0});
+    const std::vector<Vector3> inWaves = chaseRoundAWall({.wavesFrom = 1});
+    ASSERT_EQ(inOrder.size(), 160u * 360u);
+    const size_t first = firstDifference(inOrder, inWaves);
+    EXPECT_EQ(first, inOrder.size()) << "agent " << first % 160 << " differs at frame " << first / 160;
 }
 
 // Agents whose corridor is a single polygon skip Detour's shortcut ray; corridors of many polygons
