@@ -6,11 +6,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KNOCKOUT_WIDE_LANES 1
+#endif
 
 namespace engine {
 namespace {
 
 constexpr size_t kLanes = 4;
+constexpr size_t kWideLanes = 8;
 constexpr float kTouching = 1e-4f;
 // Pairs further apart than this share of their reach, squared, are told apart without the square root.
 constexpr float kNearly = 1.001f;
@@ -38,6 +43,41 @@ void storeLanes(Vector2* points, int i0, int i1, int i2, int i3, __m128 x, __m12
 __m128 select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
 #endif
 
+#if defined(KNOCKOUT_WIDE_LANES)
+bool hasWideLanes() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Eight agents: lanes 0-3 in the lower half, 4-7 in the upper one.
+__attribute__((target("avx2"))) inline void loadWideLanes(const Vector2* points, const int* i, __m256& x, __m256& z) {
+    const __m128 p01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(points, i[0])), at(points, i[1]));
+    const __m128 p23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(points, i[2])), at(points, i[3]));
+    const __m128 p45 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(points, i[4])), at(points, i[5]));
+    const __m128 p67 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), at(points, i[6])), at(points, i[7]));
+    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(p01), p45, 1);
+    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(p23), p67, 1);
+    x = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    z = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+__attribute__((target("avx2"))) inline void storeWideLanes(Vector2* points, const int* i, __m256 x, __m256 z) {
+    const __m256 low = _mm256_unpacklo_ps(x, z), high = _mm256_unpackhi_ps(x, z);
+    const __m128 p01 = _mm256_castps256_ps128(low), p45 = _mm256_extractf128_ps(low, 1);
+    const __m128 p23 = _mm256_castps256_ps128(high), p67 = _mm256_extractf128_ps(high, 1);
+    _mm_storel_pi(at(points, i[0]), p01);
+    _mm_storeh_pi(at(points, i[1]), p01);
+    _mm_storel_pi(at(points, i[2]), p23);
+    _mm_storeh_pi(at(points, i[3]), p23);
+    _mm_storel_pi(at(points, i[4]), p45);
+    _mm_storeh_pi(at(points, i[5]), p45);
+    _mm_storel_pi(at(points, i[6]), p67);
+    _mm_storeh_pi(at(points, i[7]), p67);
+}
+#else
+bool hasWideLanes() { return false; }
+#endif
+
 }  // namespace
 
 void NavSeparation::pushPair(Vector2& pa, Vector2& pb, float reach, int slotA, int slotB) {
@@ -61,6 +101,7 @@ void NavSeparation::pushApart(std::vector<Vector2>& points, const std::vector<fl
                               const std::vector<int>& firsts, const std::vector<int>& partners, int rounds) {
 #if defined(__SSE2__)
     if (waves_ && points.size() > 1 && static_cast<size_t>(firsts[points.size()]) >= wavesFrom_) {
+        lanes_ = wideLanes_ && hasWideLanes() ? kWideLanes : kLanes;
         points_.assign(points.begin(), points.end());
         points_.emplace_back(0.0f, 0.0f);
         points_.emplace_back(1e18f, 0.0f);
@@ -121,7 +162,8 @@ void NavSeparation::sortIntoWaves(const std::vector<float>& radii, const std::ve
         waves = std::max(waves, nextOfA);
     }
     waveStarts_.resize(static_cast<size_t>(waves) + 1);
-    for (int w = 0; w < waves; ++w) starts[w + 1] = starts[w] + (starts[w + 1] + 3) / 4 * 4;
+    const int lanes = static_cast<int>(lanes_);
+    for (int w = 0; w < waves; ++w) starts[w + 1] = starts[w] + (starts[w + 1] + lanes - 1) / lanes * lanes;
     pairs_.resize(static_cast<size_t>(starts[waves]));
     reach_.resize(pairs_.size());
     // The agents' next waves are done with: the same room now holds each wave's next free slot.
@@ -147,6 +189,12 @@ void NavSeparation::sortIntoWaves(const std::vector<float>& radii, const std::ve
 #if defined(__SSE2__)
 // The same steps as pushPair, lane by lane; a lane whose pair does not touch keeps its points.
 void NavSeparation::pushWaves(const std::vector<int>& slots) {
+#if defined(KNOCKOUT_WIDE_LANES)
+    if (lanes_ == kWideLanes) {
+        pushWideWaves(slots);
+        return;
+    }
+#endif
     // Raw pointers in registers: the lanes' stores could otherwise stand for any memory, the
     // vectors' own pointers included, which would then be read again after every store.
     Vector2* const points = points_.data();
@@ -168,7 +216,7 @@ void NavSeparation::pushWaves(const std::vector<int>& slots) {
         const __m128 dist = _mm_sqrt_ps(dot);
         const __m128 pushed = _mm_and_ps(_mm_cmpngt_ps(dot, limit), _mm_cmpnge_ps(dist, reach));
         if (_mm_movemask_ps(_mm_and_ps(pushed, _mm_cmplt_ps(dist, touching))) != 0) {
-            pushLanesOneByOne(pair, reaches + g, slots);
+            pushLanesOneByOne(pair, reaches + g, slots, kLanes);
             continue;
         }
         // Every lane is worked out; those that do not touch write back the points they read, which
@@ -180,10 +228,46 @@ void NavSeparation::pushWaves(const std::vector<int>& slots) {
     }
 }
 
+#if defined(KNOCKOUT_WIDE_LANES)
+// pushWaves eight lanes at a time.
+__attribute__((target("avx2"))) void NavSeparation::pushWideWaves(const std::vector<int>& slots) {
+    Vector2* const points = points_.data();
+    const Pair* const pairs = pairs_.data();
+    const float* const reaches = reach_.data();
+    const size_t count = pairs_.size();
+    const __m256 touching = _mm256_set1_ps(kTouching), half = _mm256_set1_ps(0.5f), nearly = _mm256_set1_ps(kNearly);
+    for (size_t g = 0; g < count; g += kWideLanes) {
+        const Pair* const pair = pairs + g;
+        int a[kWideLanes], b[kWideLanes];
+        for (size_t lane = 0; lane < kWideLanes; ++lane) {
+            a[lane] = pair[lane].a;
+            b[lane] = pair[lane].b;
+        }
+        __m256 ax, az, bx, bz;
+        loadWideLanes(points, a, ax, az);
+        loadWideLanes(points, b, bx, bz);
+        const __m256 reach = _mm256_loadu_ps(reaches + g);
+        const __m256 limit = _mm256_mul_ps(_mm256_mul_ps(reach, reach), nearly);
+        const __m256 dx = _mm256_sub_ps(ax, bx), dz = _mm256_sub_ps(az, bz);
+        const __m256 dot = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dz, dz));
+        const __m256 dist = _mm256_sqrt_ps(dot);
+        const __m256 pushed = _mm256_and_ps(_mm256_cmp_ps(dot, limit, _CMP_NGT_UQ), _mm256_cmp_ps(dist, reach, _CMP_NGE_UQ));
+        if (_mm256_movemask_ps(_mm256_and_ps(pushed, _mm256_cmp_ps(dist, touching, _CMP_LT_OQ))) != 0) {
+            pushLanesOneByOne(pair, reaches + g, slots, kWideLanes);
+            continue;
+        }
+        const __m256 share = _mm256_mul_ps(_mm256_sub_ps(reach, _mm256_max_ps(touching, dist)), half);
+        const __m256 px = _mm256_mul_ps(_mm256_div_ps(dx, dist), share), pz = _mm256_mul_ps(_mm256_div_ps(dz, dist), share);
+        storeWideLanes(points, a, _mm256_blendv_ps(ax, _mm256_add_ps(ax, px), pushed), _mm256_blendv_ps(az, _mm256_add_ps(az, pz), pushed));
+        storeWideLanes(points, b, _mm256_blendv_ps(bx, _mm256_sub_ps(bx, px), pushed), _mm256_blendv_ps(bz, _mm256_sub_ps(bz, pz), pushed));
+    }
+}
+#endif
+
 // Lanes with agents on top of each other take the scalar steps, which part them by their slots.
-void NavSeparation::pushLanesOneByOne(const Pair* pair, const float* reach, const std::vector<int>& slots) {
+void NavSeparation::pushLanesOneByOne(const Pair* pair, const float* reach, const std::vector<int>& slots, size_t lanes) {
     const int agents = static_cast<int>(points_.size()) - 2;
-    for (size_t lane = 0; lane < kLanes; ++lane) {
+    for (size_t lane = 0; lane < lanes; ++lane) {
         const Pair& p = pair[lane];
         if (p.a < agents)
             pushPair(points_[static_cast<size_t>(p.a)], points_[static_cast<size_t>(p.b)], reach[lane], slots[static_cast<size_t>(p.a)],

@@ -6,7 +6,8 @@
 // Pushes on pairs that share no agent do not depend on each other, so a crowd's pairs can be taken
 // in waves instead: a pair goes into the wave after the last one that holds either of its agents.
 // Every agent then meets its pairs in the same order as before and ends up in the same place, to
-// the bit. The pairs of one wave are pushed four at a time where the processor has vector lanes.
+// the bit. The pairs of one wave are pushed four at a time in vector lanes, eight where the
+// processor has the wider ones.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -26,6 +27,8 @@ public:
         waves_ = on;
         wavesFrom_ = from;
     }
+    // Whether eight lanes are used where the processor has them (else four); for the tests.
+    void setWideLanes(bool on) { wideLanes_ = on; }
     // Below this many pairs the waves cost more to sort out than their lanes save (measured: 1,500
     // pairs of 200 agents 10 % slower in waves, 7,000 pairs of 1000 agents 40 % faster).
     static constexpr size_t kWavesFrom = 2500;
@@ -38,11 +41,14 @@ private:
     struct Pair {
         int a, b;
     };
-    void pushLanesOneByOne(const Pair* pair, const float* reach, const std::vector<int>& slots);
+    void pushWideWaves(const std::vector<int>& slots);
+    void pushLanesOneByOne(const Pair* pair, const float* reach, const std::vector<int>& slots, size_t lanes);
     // One pair pushed apart: the step that the order and the waves both take.
     static void pushPair(Vector2& pa, Vector2& pb, float reach, int slotA, int slotB);
 
     bool waves_ = true;
+    bool wideLanes_ = true;
+    size_t lanes_ = 4;
     size_t wavesFrom_ = kWavesFrom;
     // The agents' points, followed by two that never touch: they fill the last lanes of a wave.
     std::vector<Vector2> points_;
@@ -50,7 +56,7 @@ private:
     std::vector<int> cursors_;
     std::vector<int> waveOf_;
     std::vector<int> waveStarts_;
-    // The pairs in wave order, each wave padded to a multiple of four lanes.
+    // The pairs in wave order, each wave padded to a multiple of the lanes.
     std::vector<Pair> pairs_;
     std::vector<float> reach_;
 };

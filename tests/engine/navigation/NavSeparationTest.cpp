@@ -50,8 +50,11 @@ Crowd queue() {
     return c;
 }
 
-// The points after three rounds, either pair by pair or in waves.
-std::vector<Vector2> pushed(const Crowd& c, bool waves) {
+enum class Way { PairByPair, FourLanes, EightLanes };
+
+// The points after three rounds, pushed pair by pair or in waves of four or (where the processor
+// has them) eight lanes.
+std::vector<Vector2> pushed(const Crowd& c, Way way) {
     const float cell = 2 * *std::max_element(c.radii.begin(), c.radii.end());
     NavPointGrid grid;
     grid.build(c.points, cell);
@@ -60,7 +63,8 @@ std::vector<Vector2> pushed(const Crowd& c, bool waves) {
     std::vector<int> slots(c.points.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i] = static_cast<int>(3 * i + 1);
     NavSeparation separation;
-    separation.setWaves(waves, 0);
+    separation.setWaves(way != Way::PairByPair, 0);
+    separation.setWideLanes(way == Way::EightLanes);
     std::vector<Vector2> points = c.points;
     separation.pushApart(points, c.radii, slots, firsts, partners, 3);
     return points;
@@ -76,15 +80,18 @@ TEST(NavSeparationTest, PushingInWavesPutsEveryAgentWherePushingPairByPairDoes) 
         queue(),
     };
     for (const Crowd& c : crowds) {
-        const std::vector<Vector2> inOrder = pushed(c, false), inWaves = pushed(c, true);
-        ASSERT_EQ(inWaves.size(), c.points.size());
+        const std::vector<Vector2> inOrder = pushed(c, Way::PairByPair);
         size_t moved = 0;
         for (size_t i = 0; i < c.points.size(); ++i) moved += inOrder[i] != c.points[i];
         EXPECT_GT(moved, c.points.size() / 10) << c.name << ": the crowd is pushed";
-        for (size_t i = 0; i < c.points.size(); ++i)
-            ASSERT_EQ(std::memcmp(&inOrder[i], &inWaves[i], sizeof(Vector2)), 0)
-                << c.name << ": agent " << i << " at " << inOrder[i].x << ", " << inOrder[i].y << " pair by pair, " << inWaves[i].x << ", "
-                << inWaves[i].y << " in waves";
+        for (const Way way : {Way::FourLanes, Way::EightLanes}) {
+            const std::vector<Vector2> inWaves = pushed(c, way);
+            ASSERT_EQ(inWaves.size(), c.points.size());
+            for (size_t i = 0; i < c.points.size(); ++i)
+                ASSERT_EQ(std::memcmp(&inOrder[i], &inWaves[i], sizeof(Vector2)), 0)
+                    << c.name << ", " << (way == Way::FourLanes ? 4 : 8) << " lanes: agent " << i << " at " << inOrder[i].x << ", "
+                    << inOrder[i].y << " pair by pair, " << inWaves[i].x << ", " << inWaves[i].y << " in waves";
+        }
     }
 }
 
