@@ -368,9 +368,41 @@ void NavCrowd::moveSliceOntoMesh(size_t slice) {
         dtCrowdAgent* ag = crowd_->getEditableAgent(walking_[k]);
         const float target[3] = {p.x, ag->npos[1], p.y};
         // Moving along the mesh surface keeps the push out of walls.
-        if (ag->corridor.movePosition(target, query, crowd_->getFilter(ag->params.queryFilterType)))
+        if (moveWithinFlatPolygon(ag->corridor, target) ||
+            ag->corridor.movePosition(target, query, crowd_->getFilter(ag->params.queryFilterType)))
             dtVcopy(ag->npos, ag->corridor.getPos());
     }
+}
+
+// dtPathCorridor::movePosition where its outcome is known beforehand: the point stays inside the
+// corridor's first polygon, a flat one, on which the corridor already stands. Detour's walk along the
+// surface then ends at the point itself having visited that polygon alone, which leaves the corridor
+// as it is, and the height it finds there is the polygon's (or, failing that, the one it had). False,
+// with nothing changed, when any of that does not hold.
+bool NavCrowd::moveWithinFlatPolygon(dtPathCorridor& corridor, const float* target) const {
+    if (!flatMoves_) return false;
+    const int count = corridor.getPathCount();
+    if (count < 1 || count >= kCorridorLength) return false;
+    const dtPolyRef* path = corridor.getPath();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    float y = 0;
+    if (dtStatusFailed(mesh_.detourMesh()->getTileAndPolyByRef(path[0], &tile, &poly)) || !mesh_.flatHeight(path[0], y)) return false;
+    const float* pos = corridor.getPos();
+    if (std::memcmp(&pos[1], &y, sizeof y) != 0 || !dtVisfinite(pos) || !dtVisfinite(target)) return false;
+    // A later visit of the same polygon would cut the corridor short there.
+    if (std::find(path + 1, path + count, path[0]) != path + count) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (!dtPointInPolygon(target, verts, poly->vertCount)) return false;
+    dtPolyRef kept[kCorridorLength];
+    std::copy(path, path + count, kept);
+    float end[3];
+    dtVcopy(end, corridor.getTarget());
+    const float moved[3] = {target[0], y, target[2]};
+    corridor.reset(kept[0], moved);
+    corridor.setCorridor(end, kept, count);
+    return true;
 }
 
 bool NavCrowd::onMesh(int index) const {

@@ -11,6 +11,7 @@
 
 class dtCrowd;
 class dtNavMeshQuery;
+class dtPathCorridor;
 
 namespace engine {
 
@@ -77,6 +78,8 @@ public:
     void keepAllVisibilityChecks(bool keep) { keepAllVisibilityChecks_ = keep; }
     // For the tests: whether crowds with at least `from` pairs of walking agents are pushed apart in waves.
     void separateInWaves(bool on, size_t from = NavSeparation::kWavesFrom) { separation_.setWaves(on, from); }
+    // For the tests: whether pushes that stay inside a flat polygon skip Detour's walk along the surface.
+    void moveWithinFlatPolygons(bool on) { flatMoves_ = on; }
 
 private:
     // DetourCrowd averages the pushes between neighbours, which lets a dense crowd heading for one
@@ -87,6 +90,7 @@ private:
     void moveSeparatedOntoMesh();
     void skipIdleVisibilityChecks();
     void moveSliceOntoMesh(size_t slice);
+    bool moveWithinFlatPolygon(dtPathCorridor& corridor, const float* target) const;
     bool init(int maxAgents);
     bool grow(int maxAgents);
     // findNearestPoly for a target, remembered for the last few targets: a crowd chasing one fighter
@@ -144,6 +148,7 @@ private:
     JobPool* pool_ = nullptr;
     size_t slicedMovesFrom_ = kSlicedMovesFrom;
     bool keepAllVisibilityChecks_ = false;
+    bool flatMoves_ = true;
 };
 
 }  // namespace engine

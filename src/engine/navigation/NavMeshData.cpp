@@ -5,6 +5,8 @@
 #include <DetourNavMeshQuery.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -37,7 +39,40 @@ bool NavMeshData::adopt(unsigned char* tileData, int size, const NavMeshSettings
     settings_ = settings;
     min_ = min;
     max_ = max;
+    findFlatPolygons();
     return true;
+}
+
+void NavMeshData::findFlatPolygons() {
+    const dtNavMesh* m = mesh_;
+    flatHeights_.assign(static_cast<size_t>(m->getMaxTiles()), {});
+    for (int t = 0; t < m->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = m->getTile(t);
+        if (!tile || !tile->header) continue;
+        std::vector<float>& heights = flatHeights_[static_cast<size_t>(t)];
+        heights.assign(static_cast<size_t>(tile->header->polyCount), std::numeric_limits<float>::quiet_NaN());
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount == 0 || !tile->detailMeshes) continue;
+            const float y = tile->verts[poly.verts[0] * 3 + 1];
+            // Detour's height on a polygon at -0 comes out as +0.
+            bool flat = std::isfinite(y) && !(y == 0 && std::signbit(y));
+            for (int i = 1; i < poly.vertCount && flat; ++i) flat = std::memcmp(&tile->verts[poly.verts[i] * 3 + 1], &y, sizeof y) == 0;
+            const dtPolyDetail& detail = tile->detailMeshes[p];
+            for (unsigned int i = 0; i < detail.vertCount && flat; ++i)
+                flat = std::memcmp(&tile->detailVerts[(detail.vertBase + i) * 3 + 1], &y, sizeof y) == 0;
+            if (flat) heights[static_cast<size_t>(p)] = y;
+        }
+    }
+}
+
+bool NavMeshData::flatHeight(unsigned int polyRef, float& y) const {
+    if (!mesh_ || !mesh_->isValidPolyRef(polyRef)) return false;
+    unsigned int salt = 0, tile = 0, poly = 0;
+    mesh_->decodePolyId(polyRef, salt, tile, poly);
+    if (tile >= flatHeights_.size() || poly >= flatHeights_[tile].size()) return false;
+    y = flatHeights_[tile][poly];
+    return !std::isnan(y);
 }
 
 int NavMeshData::polygonCount() const {

@@ -2,6 +2,7 @@
 // A built navigation mesh (Detour) with its query object. Empty when the build failed.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/navigation/NavMeshSettings.h"
@@ -38,12 +39,20 @@ public:
     // down: the test for "standing on the mesh".
     bool pointUnder(const Vector3& p, float maxHorizontal, float maxVertical, Vector3& out) const;
 
+    // The height of a ground polygon whose corners and detail points all lie at one height, to the
+    // bit (false for any other polygon): Detour's height anywhere on it is that height.
+    bool flatHeight(unsigned int polyRef, float& y) const;
+
     dtNavMesh* detourMesh() const { return mesh_; }
     dtNavMeshQuery* query() const { return query_; }
     const dtQueryFilter& filter() const { return *filter_; }
 
 private:
+    void findFlatPolygons();
+
     dtNavMesh* mesh_ = nullptr;
+    // Per tile, per polygon: its one height, or NaN.
+    std::vector<std::vector<float>> flatHeights_;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
     NavMeshSettings settings_;

@@ -1,3 +1,4 @@
+#include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/navigation/NavCrowd.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSystem.h"
 #include "engine/physics/BoxCollider.h"
@@ -21,6 +23,8 @@ namespace {
 
 struct Box {
     Vector3 center, size;
+    Vector3 euler{0.0f};  // degrees
+    bool ground = false;  // walked on, rather than an obstacle
 };
 
 float horizontal(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
@@ -266,6 +270,7 @@ struct ChaseOptions {
     bool keepAllVisibilityChecks = false;
     // Pushed apart in waves from this many pairs on; never when zero.
     size_t wavesFrom = NavSeparation::kWavesFrom;
+    bool flatMoves = true;
 };
 std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*target)(float), const ChaseOptions& options) {
     JobPool pool(options.workers);
@@ -277,6 +282,8 @@ std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*t
     for (const Box& b : walls) {
         GameObject* o = scene.createObject("Wall", stage);
         o->transform().setPosition(b.center);
+        o->transform().setEulerAngles(b.euler);
+        if (b.ground) o->setLayer("Ground");
         o->addComponent<BoxCollider>()->size = b.size;
     }
     NavMesh* mesh = scene.system<NavMeshSystem>().build(*stage);
@@ -284,6 +291,7 @@ std::vector<Vector3> chase(const std::vector<Box>& inner, int count, Vector3 (*t
     mesh->crowd()->setJobPool(pool, 48);
     mesh->crowd()->keepAllVisibilityChecks(options.keepAllVisibilityChecks);
     mesh->crowd()->separateInWaves(options.wavesFrom > 0, options.wavesFrom);
+    mesh->crowd()->moveWithinFlatPolygons(options.flatMoves);
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < count; ++i) {
         GameObject* o = scene.createObject("Agent");
@@ -339,6 +347,24 @@ TEST(NavigationWaves, ACrowdPushedApartInWavesMovesTheSameToTheBitAsPairByPair) 
     ASSERT_EQ(inOrder.size(), 160u * 360u);
     const size_t first = firstDifference(inOrder, inWaves);
     EXPECT_EQ(first, inOrder.size()) << "agent " << first % 160 << " differs at frame " << first / 160;
+}
+
+// A low ramp tilted up towards the east in the west of the arena.
+const Box kRamp{{-9, 0, 6}, {12, 1, 9}, {0, 0, 6}, true};
+
+// Pushes that stay inside a flat polygon skip Detour's walk along the surface: every agent walks
+// exactly as when each push takes the walk, on the flat floor and over a ramp.
+TEST(NavigationFlatMoves, PushesWithinAFlatPolygonMoveAgentsExactlyAsDetoursWalkDoes) {
+    for (const bool ramp : {false, true}) {
+        std::vector<Box> inner = {{{4, 1.5f, 2}, {8, 3, 1}}};
+        if (ramp) inner.push_back(kRamp);
+        const auto target = [](float t) { return Vector3(-8 + 4 * std::cos(t), 0, 8 + 3 * std::sin(t)); };
+        const std::vector<Vector3> walked = chase(inner, 160, target, {.flatMoves = false});
+        const std::vector<Vector3> skipped = chase(inner, 160, target, {});
+        ASSERT_EQ(walked.size(), 160u * 360u);
+        const size_t first = firstDifference(walked, skipped);
+        EXPECT_EQ(first, walked.size()) << (ramp ? "ramp: " : "flat: ") << "agent " << first % 160 << " differs at frame " << first / 160;
+    }
 }
 
 // Agents whose corridor is a single polygon skip Detour's shortcut ray; corridors of many polygons
@@ -456,6 +482,38 @@ TEST_F(NavigationTest, StageTemplateFieldsAndAgentRadiusErodeTheMesh) {
     EXPECT_EQ(a->speed, 6);
     EXPECT_FALSE(a->autoTraverseOffMeshLink);
     EXPECT_FLOAT_EQ(a->stoppingDistance, 0.7f);
+}
+
+TEST_F(NavigationTest, PolygonsOfAFlatFloorHaveOneHeightAndThoseOfARampNone) {
+    GameObject* root = scene.createObject("Stage");
+    GameObject* floor = scene.createObject("Floor", root);
+    floor->transform().setPosition({0, -0.5f, 0});
+    floor->addComponent<BoxCollider>()->size = {30, 1, 30};
+    GameObject* ramp = scene.createObject("Ramp", root);
+    ramp->transform().setPosition(kRamp.center);
+    ramp->transform().setEulerAngles(kRamp.euler);
+    ramp->setLayer("Ground");
+    ramp->addComponent<BoxCollider>()->size = kRamp.size;
+    NavMesh* mesh = scene.system<NavMeshSystem>().build(*root);
+    ASSERT_FALSE(mesh->empty());
+    const NavMeshData& data = *mesh->data();
+    auto polygonAt = [&](const Vector3& p) {
+        const float at[3] = {p.x, p.y, p.z}, ext[3] = {0.2f, 2.0f, 0.2f};
+        float nearest[3];
+        dtPolyRef ref = 0;
+        data.query()->findNearestPoly(at, ext, &data.filter(), &ref, nearest);
+        return ref;
+    };
+    const dtPolyRef onFloor = polygonAt({8, 0, -8}), onRamp = polygonAt({-9, 0.5f, 6});
+    ASSERT_NE(onFloor, 0u);
+    ASSERT_NE(onRamp, 0u);
+    float y = -1;
+    ASSERT_TRUE(data.flatHeight(onFloor, y));
+    Vector3 p;
+    ASSERT_TRUE(mesh->samplePosition({8, 0, -8}, 0.2f, p));
+    EXPECT_EQ(y, p.y);
+    EXPECT_FALSE(data.flatHeight(onRamp, y));
+    EXPECT_FALSE(data.flatHeight(0, y));
 }
 
 TEST_F(NavigationTest, PlainFloorBoxIsWalkableOnTopAndAnObstacleOnItIsNot) {
