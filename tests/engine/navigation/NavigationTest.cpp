@@ -70,6 +70,14 @@ protected:
     void run(int frames) {
         for (int i = 0; i < frames; ++i) scene.frame(kFrame);
     }
+    // A stage standing on a floor box of width w, its top at height 0.
+    GameObject* floorStage(float w) {
+        GameObject* root = scene.createObject("Stage");
+        GameObject* floor = scene.createObject("Floor", root);
+        floor->transform().setPosition({0, -0.5f, 0});
+        floor->addComponent<BoxCollider>()->size = {w, 1, w};
+        return root;
+    }
     // Whether a point of a disc of radius r lies inside any wall.
     bool insideWall(const Vector3& p, float r) const {
         for (const Box& b : walls) {
@@ -485,10 +493,7 @@ TEST_F(NavigationTest, StageTemplateFieldsAndAgentRadiusErodeTheMesh) {
 }
 
 TEST_F(NavigationTest, PolygonsOfAFlatFloorHaveOneHeightAndThoseOfARampNone) {
-    GameObject* root = scene.createObject("Stage");
-    GameObject* floor = scene.createObject("Floor", root);
-    floor->transform().setPosition({0, -0.5f, 0});
-    floor->addComponent<BoxCollider>()->size = {30, 1, 30};
+    GameObject* root = floorStage(30);
     GameObject* ramp = scene.createObject("Ramp", root);
     ramp->transform().setPosition(kRamp.center);
     ramp->transform().setEulerAngles(kRamp.euler);
@@ -517,10 +522,7 @@ TEST_F(NavigationTest, PolygonsOfAFlatFloorHaveOneHeightAndThoseOfARampNone) {
 }
 
 TEST_F(NavigationTest, PlainFloorBoxIsWalkableOnTopAndAnObstacleOnItIsNot) {
-    GameObject* root = scene.createObject("Stage");
-    GameObject* floor = scene.createObject("Floor", root);
-    floor->transform().setPosition({0, -0.5f, 0});
-    floor->addComponent<BoxCollider>()->size = {20, 1, 20};
+    GameObject* root = floorStage(20);
     GameObject* block = scene.createObject("Block", root);
     block->transform().setPosition({4, 1, 4});
     block->transform().setEulerAngles({0, 45, 0});
