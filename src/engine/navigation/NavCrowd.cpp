@@ -384,10 +384,12 @@ bool NavCrowd::moveWithinFlatPolygon(dtPathCorridor& corridor, const float* targ
     const int count = corridor.getPathCount();
     if (count < 1 || count >= kCorridorLength) return false;
     const dtPolyRef* path = corridor.getPath();
+    // flatHeight also tells a polygon reference that is no longer on the mesh.
+    float y = 0;
+    if (!mesh_.flatHeight(path[0], y)) return false;
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
-    float y = 0;
-    if (dtStatusFailed(mesh_.detourMesh()->getTileAndPolyByRef(path[0], &tile, &poly)) || !mesh_.flatHeight(path[0], y)) return false;
+    mesh_.detourMesh()->getTileAndPolyByRefUnsafe(path[0], &tile, &poly);
     const float* pos = corridor.getPos();
     if (std::memcmp(&pos[1], &y, sizeof y) != 0 || !dtVisfinite(pos) || !dtVisfinite(target)) return false;
     // A later visit of the same polygon would cut the corridor short there.
